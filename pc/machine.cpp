@@ -1,0 +1,122 @@
+#include "pc/machine.h"
+
+#include <stdexcept>
+
+#include "pc/timer_thread.h"
+
+namespace pc {
+
+Machine::Machine(MachineConfig config)
+    : dos(*this, config.dos), deterministic_(config.deterministic) {
+  startNs_ = MonotonicNs();
+  ports.Map(Pit::kChannel0Port, 4, pit);
+  ports.Map(Pic::kCommandPort, 2, pic);
+  ports.Map(Vga::kDacReadIndexPort, 3, vga);
+  ports.Map(Vga::kInputStatusPort, 1, vga);
+  vectors.Set(kTimerVector, InterruptHandler{&Machine::BiosClockInterrupt, this});
+  video.SetMode(kTextMode);
+  if (!deterministic_) {
+    timerThread_ = std::make_unique<TimerThread>(*this);
+    pit.OnDivisorChange([this](uint32_t divisor) { timerThread_->Rebase(divisor); });
+  }
+}
+
+Machine::~Machine() {
+  StopTimerThread();
+  if (mainHolds_) LeaveMainFlow();
+}
+
+void Machine::EnterMainFlow() {
+  if (mainHolds_) return;
+  lock_.lock();
+  mainThread_ = std::this_thread::get_id();
+  mainHolds_ = true;
+}
+
+void Machine::LeaveMainFlow() {
+  if (!mainHolds_) return;
+  mainHolds_ = false;
+  lock_.unlock();
+}
+
+void Machine::WithLockReleased(const std::function<void()>& wait) {
+  if (!mainHolds_) {
+    wait();
+    return;
+  }
+  struct Relock {
+    Machine& machine;
+    ~Relock() {
+      machine.lock_.lock();
+      machine.mainHolds_ = true;
+    }
+  };
+  mainHolds_ = false;
+  lock_.unlock();
+  Relock relock{*this};
+  wait();
+}
+
+BiosKey Machine::ReadKey() {
+  keyboard.EndKeystroke();
+  BiosKey key;
+  while (!keyboard.Pop(key)) {
+    if (closeRequested_) {
+      closeRequested_ = false;
+      if (closeHandler_) closeHandler_();
+      throw ProgramEnd{0};
+    }
+    if (!frontend_) throw std::logic_error("ReadKey with an empty queue and no front-end");
+    WithLockReleased([this] { frontend_->WaitForKey(*this); });
+  }
+  return key;
+}
+
+void Machine::WaitRetrace() {
+  if (!frontend_) return;
+  WithLockReleased([this] { frontend_->WaitFrame(*this); });
+}
+
+void Machine::FireTimerInterrupt() {
+  // Deterministic time: the next deadline at the programmed rate.
+  deterministicTimeNs_ += pit.PeriodNs();
+  FireTimerInterruptAt(deterministicTimeNs_);
+}
+
+void Machine::FireTimerInterruptAt(int64_t deadlineNs) {
+  // The main flow may call this itself (the script driver runs inside its waits, a test calls
+  // it directly); then it already holds the lock.
+  std::unique_lock<std::mutex> guard(lock_, std::defer_lock);
+  bool mainFlowCalling = std::this_thread::get_id() == mainThread_.load() && mainHolds_;
+  if (!mainFlowCalling) guard.lock();
+  interruptCount_.fetch_add(1, std::memory_order_relaxed);
+  currentDeadlineNs_ = deadlineNs;
+  inInterrupt_ = true;
+  pic.Raise();
+  InterruptHandler handler = vectors.Get(kTimerVector);
+  handler();
+  inInterrupt_ = false;
+}
+
+int64_t Machine::NowNs() const {
+  if (inInterrupt_) return currentDeadlineNs_;
+  if (deterministic_) return deterministicTimeNs_;
+  return MonotonicNs() - startNs_;
+}
+
+void Machine::StartTimerThread() {
+  if (timerThread_) timerThread_->Start();
+}
+
+void Machine::StopTimerThread() {
+  if (timerThread_) timerThread_->Stop();
+}
+
+void Machine::BiosClockInterrupt(void* context) {
+  // The BIOS time of day: one count per interrupt at the standard 18.2 Hz, then EOI.
+  auto& machine = *static_cast<Machine*>(context);
+  machine.memory.Write32(kBiosTickCountAddress, machine.memory.Read32(kBiosTickCountAddress) + 1);
+  machine.ports.Out(Pic::kCommandPort, 0x20);
+}
+
+}  // namespace pc

@@ -1,0 +1,107 @@
+// The machine: one object owning every device of the PC the program runs on.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "pc/dos.h"
+#include "pc/frontend.h"
+#include "pc/keyboard.h"
+#include "pc/memory.h"
+#include "pc/port_bus.h"
+#include "pc/timer.h"
+#include "pc/video.h"
+
+namespace pc {
+
+class TimerThread;
+
+struct MachineConfig {
+  // Deterministic: no timer thread and no wall clock; interrupts fire only through
+  // FireTimerInterrupt (the script driver's "tick", a test).
+  bool deterministic = true;
+  DosConfig dos;
+};
+
+class Machine {
+ public:
+  explicit Machine(MachineConfig config = {});
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  Memory memory;
+  Vga vga;
+  VideoBios video{memory, vga};
+  Keyboard keyboard{memory};
+  PortBus ports;
+  Pit pit;
+  Pic pic;
+  InterruptVectors vectors;
+  DosServices dos;
+
+  bool Deterministic() const { return deterministic_; }
+  void SetFrontend(Frontend* frontend) { frontend_ = frontend; }
+  Frontend* CurrentFrontend() const { return frontend_; }
+
+  // --- The interrupt lock ("interrupts disabled"). The main flow holds it except while it
+  // waits; the timer thread holds it for a whole handler.
+  void EnterMainFlow();  // the calling thread becomes the main flow and takes the lock
+  void LeaveMainFlow();
+  bool MainFlowHoldsLock() const { return mainHolds_; }
+  // Runs `wait` with the lock released (when the main flow holds it), and takes it back.
+  void WithLockReleased(const std::function<void()>& wait);
+
+  // --- Waiting services of the main flow.
+  BiosKey ReadKey();     // INT 16h AH=10h (and 00h): waits until a key is queued
+  void WaitRetrace();    // one display frame
+  // Asked by a front-end (window closed): the next ReadKey runs the close handler, which the
+  // program sets to its orderly shutdown; without one the program simply ends.
+  void RequestClose() { closeRequested_ = true; }
+  bool CloseRequested() const { return closeRequested_; }
+  void SetCloseHandler(std::function<void()> handler) { closeHandler_ = std::move(handler); }
+
+  // --- Timer interrupts.
+  // One interrupt on vector 8, taking the lock. Deterministic: its deadline is the time of
+  // `InterruptCount()` periods at the programmed rate.
+  void FireTimerInterrupt();
+  // The same with an explicit deadline (the timer thread's absolute schedule).
+  void FireTimerInterruptAt(int64_t deadlineNs);
+  uint64_t InterruptCount() const { return interruptCount_.load(std::memory_order_relaxed); }
+  bool InInterrupt() const { return inInterrupt_; }
+  // Machine time in ns since the machine started: inside a handler the deadline of the interrupt
+  // being handled, otherwise now (deterministic: the deadline of the last interrupt).
+  int64_t NowNs() const;
+  int64_t StartTimeNs() const { return startNs_; }
+  void StartTimerThread();  // real-time machines: interrupts at the PIT's rate from now on
+  void StopTimerThread();
+
+  // The BIOS clock, the handler vector 8 holds before a program installs its own.
+  uint32_t BiosTicks() const { return memory.Read32(kBiosTickCountAddress); }
+
+ private:
+  static void BiosClockInterrupt(void* context);
+
+  bool deterministic_;
+  Frontend* frontend_ = nullptr;
+  std::mutex lock_;
+  bool mainHolds_ = false;
+  std::atomic<std::thread::id> mainThread_{};
+  std::atomic<uint64_t> interruptCount_{0};
+  bool inInterrupt_ = false;
+  int64_t currentDeadlineNs_ = 0;
+  int64_t deterministicTimeNs_ = 0;
+  int64_t startNs_ = 0;
+  bool closeRequested_ = false;
+  std::function<void()> closeHandler_;
+  std::unique_ptr<TimerThread> timerThread_;
+};
+
+// A monotonic clock in ns, for the layer's real-time parts only.
+int64_t MonotonicNs();
+
+}  // namespace pc

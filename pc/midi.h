@@ -1,0 +1,52 @@
+// MIDI leaving the machine: bytes from an MPU-401 data port, assembled into whole messages,
+// each stamped with the ideal time of the timer tick that produced it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace pc {
+
+struct MidiMessage {
+  static constexpr int kCapacity = 48;  // the longest message the program sends is 11 bytes
+  int64_t timeNs = 0;  // the deadline of the interrupt that wrote it (machine time)
+  uint8_t length = 0;
+  std::array<uint8_t, kCapacity> bytes{};
+};
+
+// Where whole messages go: the embedded synthesizer, an ALSA or JACK port, nowhere.
+// Send may run on the timer thread: it must not block, lock or allocate.
+class MidiSink {
+ public:
+  virtual ~MidiSink() = default;
+  virtual void Send(const MidiMessage& message) = 0;
+  // Everything should go quiet now (the machine is ending); called on the main thread.
+  virtual void Silence() {}
+};
+
+// What an MPU-401 hands its data bytes to.
+class MidiByteSink {
+ public:
+  virtual ~MidiByteSink() = default;
+  virtual void Byte(uint8_t value) = 0;
+};
+
+// Cuts a byte stream into whole messages. Running status is honoured for a stream that uses it
+// (the program itself never does); data bytes without any status are dropped; a real-time byte
+// (F8..FF) passes through alone without breaking the message around it.
+class MidiAssembler {
+ public:
+  // Returns true when `value` completed a message, which is then in `out` (timeNs untouched).
+  bool Feed(uint8_t value, MidiMessage& out);
+  void Reset() { length_ = 0; status_ = 0; }
+
+ private:
+  static int DataBytesOf(uint8_t status);
+
+  std::array<uint8_t, MidiMessage::kCapacity> pending_{};
+  int length_ = 0;
+  uint8_t status_ = 0;
+  bool inSysEx_ = false;
+};
+
+}  // namespace pc

@@ -1,0 +1,34 @@
+// The machine's sound hardware on the host: MPU-401 interfaces and the Sound Blaster mixer on
+// the port bus, and behind them the embedded synthesizer, an ALSA or JACK port, or nothing.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "pc/machine.h"
+
+namespace pc {
+
+struct SoundOptions {
+  // NOTEWRIGHT_MIDI_OUT: "" or "synth" (embedded synthesizer), "alsa[:PORT]", "jack[:PORT]",
+  // "none". PORT is a part of the destination port's name.
+  std::string midiOut;
+  std::string soundFont;    // NOTEWRIGHT_SOUNDFONT, or "" for Debian's GM + GS pair
+  std::string blaster;      // BLASTER: where the AWE32's MPU-401 (P) and mixer (A) answer
+  bool audio = true;        // false: no audio device at all (deterministic runs)
+};
+
+class SoundSystem {
+ public:
+  virtual ~SoundSystem() = default;
+  // A message for the user when a backend could not start (said once), or "".
+  virtual std::string Problem() const = 0;
+  // All notes off everywhere; the machine is ending.
+  virtual void Silence() = 0;
+};
+
+// Maps the devices into machine.ports. Never throws: a backend that cannot start is reported
+// through Problem() and behaves as an interface that does not answer.
+std::unique_ptr<SoundSystem> CreateSoundSystem(Machine& machine, const SoundOptions& options);
+
+}  // namespace pc

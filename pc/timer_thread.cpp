@@ -1,0 +1,70 @@
+#include "pc/timer_thread.h"
+
+#include <time.h>
+
+#include "pc/machine.h"
+
+namespace pc {
+
+int64_t MonotonicNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+void TimerThread::Start() {
+  if (running_.exchange(true)) return;
+  divisor_ = machine_.pit.Divisor();
+  thread_ = std::thread([this] { Run(); });
+}
+
+void TimerThread::Stop() {
+  if (!running_.exchange(false)) return;
+  if (thread_.joinable()) thread_.join();
+}
+
+void TimerThread::Rebase(uint32_t divisor) {
+  divisor_ = divisor;
+  generation_.fetch_add(1);
+}
+
+void TimerThread::Run() {
+  // Deadline n = base + n x divisor / 1193182 s, computed from n each time so that rounding
+  // never accumulates.
+  int64_t base = MonotonicNs();
+  uint64_t n = 0;
+  uint64_t seenGeneration = generation_.load();
+  uint32_t divisor = divisor_.load();
+  while (running_.load(std::memory_order_relaxed)) {
+    if (generation_.load() != seenGeneration) {
+      seenGeneration = generation_.load();
+      base = base + int64_t((__int128)n * divisor * 1000000000 / kTimerClockHz);
+      n = 0;
+      divisor = divisor_.load();
+    }
+    int64_t deadline = base + int64_t((__int128)(n + 1) * divisor * 1000000000 / kTimerClockHz);
+    timespec wake{time_t(deadline / 1000000000), long(deadline % 1000000000)};
+    // Sleep in slices so that Stop never waits a whole slow period (18.2 Hz) and a rebase is
+    // seen promptly.
+    while (running_.load(std::memory_order_relaxed)) {
+      int64_t now = MonotonicNs();
+      if (now >= deadline) break;
+      int64_t slice = deadline - now;
+      if (slice > 5000000) {
+        timespec pause{0, 5000000};
+        clock_nanosleep(CLOCK_MONOTONIC, 0, &pause, nullptr);
+        if (generation_.load() != seenGeneration) break;
+        continue;
+      }
+      clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr);
+    }
+    if (!running_.load(std::memory_order_relaxed)) break;
+    if (generation_.load() != seenGeneration) continue;
+    int64_t late = MonotonicNs() - deadline;
+    if (late > maxLatenessNs_.load()) maxLatenessNs_ = late;
+    ++n;
+    machine_.FireTimerInterruptAt(deadline - machine_.StartTimeNs());
+  }
+}
+
+}  // namespace pc

@@ -1,0 +1,37 @@
+// Real-time machines: the timer thread fires vector 8 on absolute deadlines, so the rate never
+// drifts however late one wake-up is.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+namespace pc {
+
+class Machine;
+
+class TimerThread {
+ public:
+  explicit TimerThread(Machine& machine) : machine_(machine) {}
+  ~TimerThread() { Stop(); }
+
+  void Start();
+  void Stop();
+  // A new divisor: deadlines continue from the last one at the new period.
+  void Rebase(uint32_t divisor);
+
+  // Lateness statistics of the last run, for the timing report.
+  int64_t MaxLatenessNs() const { return maxLatenessNs_.load(); }
+
+ private:
+  void Run();
+
+  Machine& machine_;
+  std::thread thread_;
+  std::atomic<bool> running_{false};
+  std::atomic<uint64_t> generation_{0};  // bumped by Rebase
+  std::atomic<uint32_t> divisor_{65536};
+  std::atomic<int64_t> maxLatenessNs_{0};
+};
+
+}  // namespace pc
