@@ -12,6 +12,7 @@
 #include "pc/frontend.h"
 #include "pc/keyboard.h"
 #include "pc/memory.h"
+#include "pc/midi_router.h"
 #include "pc/port_bus.h"
 #include "pc/timer.h"
 #include "pc/video.h"
@@ -43,6 +44,7 @@ class Machine {
   Pic pic;
   InterruptVectors vectors;
   DosServices dos;
+  MidiLog midiLog;
 
   bool Deterministic() const { return deterministic_; }
   void SetFrontend(Frontend* frontend) { frontend_ = frontend; }

@@ -25,18 +25,34 @@ class MidiRouter : public MidiByteSink {
   void SetSink(MidiSink* sink) { sink_ = sink; }
   MidiSink* Sink() const { return sink_; }
 
-  // The log grows without bound, so only deterministic runs keep one.
-  void EnableLog(bool on) { logging_ = on; }
-  std::vector<MidiLogEntry> TakeLog();
-  const std::vector<MidiLogEntry>& Log() const { return log_; }
+  void Reset() { assembler_.Reset(); }
 
  private:
   Machine& machine_;
   MidiSink* sink_;
   MidiAssembler assembler_;
   MidiMessage message_;
-  bool logging_ = false;
-  std::vector<MidiLogEntry> log_;
+};
+
+// Every byte written to any MPU-401 data port, with the interrupt that wrote it. It grows
+// without bound, so only deterministic runs (the script driver, tests) switch it on.
+class MidiLog {
+ public:
+  void Enable(bool on) { enabled_ = on; }
+  bool Enabled() const { return enabled_; }
+  void Record(uint64_t interrupt, uint8_t value) {
+    if (enabled_) entries_.push_back(MidiLogEntry{interrupt, value});
+  }
+  std::vector<MidiLogEntry> Take() {
+    std::vector<MidiLogEntry> taken;
+    taken.swap(entries_);
+    return taken;
+  }
+  const std::vector<MidiLogEntry>& Entries() const { return entries_; }
+
+ private:
+  bool enabled_ = false;
+  std::vector<MidiLogEntry> entries_;
 };
 
 }  // namespace pc
