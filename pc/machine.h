@@ -57,6 +57,13 @@ class Machine {
   bool MainFlowHoldsLock() const { return mainHolds_; }
   // Runs `wait` with the lock released (when the main flow holds it), and takes it back.
   void WithLockReleased(const std::function<void()>& wait);
+  // Runs `work` under the lock from code that does not hold it: a front-end inside one of the
+  // main flow's waits copying the display or publishing the shift flags.
+  template <class Work>
+  void WithLock(Work&& work) {
+    std::lock_guard<std::mutex> guard(lock_);
+    work();
+  }
 
   // --- Waiting services of the main flow.
   BiosKey ReadKey();     // INT 16h AH=10h (and 00h): waits until a key is queued
