@@ -1,0 +1,20 @@
+// Where an installed Notewright keeps its programs and data, relative to the prefix the
+// launcher itself was installed under.
+#pragma once
+
+#include <string>
+
+namespace cli {
+
+struct InstallLayout {
+  std::string prefix;           // the directory above bin/
+  std::string Editor() const { return prefix + "/bin/notewr"; }
+  std::string HelperDirectory() const { return prefix + "/lib/notewright"; }  // INTRO, MEGAEM, EMUSET
+  std::string Awe32Directory() const { return prefix + "/share/notewright/awe32"; }  // AWEUTIL.COM
+};
+
+// The layout around the running executable (/proc/self/exe), or around `fallback` when the link
+// cannot be read.
+InstallLayout LayoutOfThisProgram(const char* fallback);
+
+}  // namespace cli

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Configures and builds one build tree: build.sh DIR [extra cmake options...]
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+dir=$1
+shift
+jobs=$(nproc 2>/dev/null || echo 2)
+cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+cmake --build "$dir" -j"$jobs"
