@@ -1,0 +1,57 @@
+// Audio leaving the machine: an SDL2 audio device whose callback pulls frames from the
+// embedded synthesizer. With no usable device (no sound hardware, as on build machines) it
+// says so once through Problem() and goes on with SDL's dummy driver, so that time still
+// flows and every message is still applied.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace pc {
+
+class EmbeddedSynth;
+
+struct AudioOutOptions {
+  // Frames per device buffer (a power of two). Timing does not depend on it: messages land on
+  // the synthesizer's block grid however large the device's buffer is.
+  int bufferFrames = 1024;
+  // An SDL audio driver to use ("" lets SDL choose, as SDL_AUDIODRIVER does).
+  std::string driver;
+};
+
+class AudioOut {
+ public:
+  AudioOut(EmbeddedSynth& synth, AudioOutOptions options = {});
+  ~AudioOut();
+  AudioOut(const AudioOut&) = delete;
+  AudioOut& operator=(const AudioOut&) = delete;
+
+  // Opens the device at the synthesizer's rate (stereo float), anchors the synthesizer's
+  // sample clock at machine time `machineNowNs` and starts the callback. False only when not
+  // even the dummy driver opens.
+  bool Start(int64_t machineNowNs);
+  // Stops the callback and closes the device; the synthesizer is not touched afterwards.
+  void Stop();
+  bool Running() const { return device_ != 0; }
+
+  // Why the real device could not be used, or "" when it could.
+  std::string Problem() const { return problem_; }
+  // The SDL driver in use ("pulseaudio", "alsa", "dummy", "disk", ...), "" when stopped.
+  std::string DriverName() const { return driverName_; }
+  // Frames per callback that the device granted.
+  int BufferFrames() const { return grantedFrames_; }
+
+ private:
+  static void Callback(void* self, uint8_t* stream, int bytes);
+  bool Open(const char* driver);
+
+  EmbeddedSynth& synth_;
+  AudioOutOptions options_;
+  uint32_t device_ = 0;
+  bool subsystemUp_ = false;
+  int grantedFrames_ = 0;
+  std::string problem_;
+  std::string driverName_;
+};
+
+}  // namespace pc

@@ -1,0 +1,122 @@
+// The embedded synthesizer: FluidSynth in GS mode behind a MIDI sink, played by the audio
+// callback (or the offline renderer) with every message placed at the sample frame of its
+// timer tick.
+//
+// Threads: Send runs on the timer thread (or the main flow, both under the machine's interrupt
+// lock); Render runs on the audio thread; Load may run on a loader thread. Only the thread
+// that calls Render touches FluidSynth once loading is done.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+
+#include "pc/midi.h"
+#include "pc/sound/synth/gs_effects.h"
+#include "pc/sound/synth/output_stage.h"
+#include "pc/sound/synth/preset_map.h"
+#include "pc/sound/synth/spsc_queue.h"
+
+struct _fluid_hashtable_t;  // fluid_settings_t
+struct _fluid_synth_t;
+
+namespace pc {
+
+class Sb16Mixer;
+
+struct SynthOptions {
+  // One .sf2 to load instead of Debian's GM set with its GS add-on (NOTEWRIGHT_SOUNDFONT).
+  std::string soundFont;
+  int sampleRateHz = 48000;
+  // Between a tick's deadline and the moment its messages sound. Must cover the timer thread's
+  // lateness plus one audio buffer, or messages arrive after their frame and play late.
+  int64_t latencyNs = 50'000'000;
+};
+
+// Debian's SoundFonts, loaded in this order when no other is named.
+inline constexpr const char* kGmSoundFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
+inline constexpr const char* kGsSoundFont = "/usr/share/sounds/sf2/FluidR3_GS.sf2";
+
+class EmbeddedSynth : public MidiSink {
+ public:
+  // FluidSynth frames every parameter change at the start of one of its blocks.
+  static constexpr int kBlockFrames = 64;
+  static constexpr size_t kQueueCapacity = 4096;
+
+  explicit EmbeddedSynth(SynthOptions options = {});
+  ~EmbeddedSynth() override;
+  EmbeddedSynth(const EmbeddedSynth&) = delete;
+  EmbeddedSynth& operator=(const EmbeddedSynth&) = delete;
+
+  // --- Loading the SoundFonts.
+  // Starts loading on a thread of its own (once; later calls do nothing).
+  void Load();
+  // Loads on the calling thread unless a load is already under way or done; then waits for it.
+  // True when the synthesizer is ready to play.
+  bool WaitLoaded();
+  bool Ready() const { return ready_.load(std::memory_order_acquire); }
+  // Why the synthesizer cannot play ("" while it can or while loading runs).
+  std::string Error() const;
+
+  // --- MidiSink: the producer side. Never blocks, locks or allocates; a message that finds
+  // the queue full is dropped and counted.
+  void Send(const MidiMessage& message) override;
+  // All notes off on every channel, at the next block the audio side renders.
+  void Silence() override;
+  uint64_t DroppedMessages() const { return dropped_.load(std::memory_order_relaxed); }
+
+  // --- The consumer side: the audio thread.
+  // Anchors the sample clock: the next frame rendered is the one of machine time `machineNowNs`
+  // (frame = time x rate / 1e9, machine time 0 at frame 0). Call before the first Render.
+  void StartClock(int64_t machineNowNs);
+  // Renders interleaved stereo floats (L R L R ...) and applies every queued message whose
+  // frame falls before the end of the block being rendered. Silence while not loaded.
+  void Render(float* stereo, int frames);
+  // The absolute frame of the next frame Render produces.
+  int64_t FramePosition() const { return position_; }
+  // The frame at which a message stamped `timeNs` is due.
+  int64_t FrameOf(int64_t timeNs) const;
+
+  // The output stage follows this chip's MIDI, master, gain, treble and bass registers. The
+  // mixer must outlive the synthesizer (or be detached with nullptr).
+  void AttachMixer(const Sb16Mixer* mixer) { mixer_.store(mixer, std::memory_order_release); }
+
+  int SampleRateHz() const { return options_.sampleRateHz; }
+  int64_t LatencyNs() const { return options_.latencyNs; }
+
+  // FluidSynth itself, for tests that read parameters back. Only from the rendering thread.
+  _fluid_synth_t* Fluid() const { return synth_; }
+
+ private:
+  bool LoadFonts();
+  void Apply(const MidiMessage& message);
+  void ApplyProgramChange(int channel, int program);
+  void ApplySysEx(const MidiMessage& message);
+  void RenderSynth(float* stereo, int frames);
+
+  SynthOptions options_;
+  _fluid_hashtable_t* settings_ = nullptr;
+  _fluid_synth_t* synth_ = nullptr;
+
+  std::thread loader_;
+  std::atomic<bool> loadStarted_{false};
+  std::atomic<bool> ready_{false};
+  std::atomic<bool> loadDone_{false};
+  std::string error_;  // written by the loader before loadDone_, read after it
+
+  SpscQueue<MidiMessage, kQueueCapacity> queue_;
+  std::atomic<uint64_t> dropped_{0};
+  std::atomic<bool> silenceRequested_{false};
+
+  // Audio side only.
+  int64_t position_ = 0;
+  bool synthRunning_ = false;  // FluidSynth's block grid has been started at a block boundary
+  PresetMap presets_;
+  std::array<uint8_t, 16> bankMsb_{};
+  GsEffects effects_;
+  OutputStage output_;
+  std::atomic<const Sb16Mixer*> mixer_{nullptr};
+};
+
+}  // namespace pc
