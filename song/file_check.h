@@ -1,0 +1,37 @@
+// Checking a whole soundtrack file held in memory before anything of it is taken over: the
+// loader, the fuzzer and the tests all go through here.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "song/song_header.h"
+
+namespace song {
+
+enum class FileProblem {
+  None,
+  NotSoundtrack,    // shorter than the magic, or a different magic
+  Truncated,        // ends inside the header or inside a pattern's code
+  TooManyPatterns,  // patternCount above 64
+  BadOrderEntry,    // a played order entry names a pattern the file does not hold
+  BadEffectType,    // reverb or chorus type outside the eight GS macros
+};
+
+// The message box text for a refused file, in the style of the DOS error texts.
+std::string_view FileProblemText(FileProblem problem);
+
+struct FileScan {
+  FileProblem problem = FileProblem::None;
+  int patternCount = 0;
+  // Where each pattern's code starts in the file (valid below patternCount).
+  std::array<size_t, kPatterns> patternOffset{};
+};
+
+// Walks the header and every pattern's code; bytes after the last pattern are ignored.
+FileScan ScanSoundtrackFile(std::span<const uint8_t> file);
+
+}  // namespace song

@@ -1,0 +1,172 @@
+#include "song/soundtrack_file.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "song/pattern_codec.h"
+
+namespace song {
+namespace {
+
+// Reads ask for this much at a time; DOS counts in 16 bits.
+constexpr uint16_t kReadChunkBytes = 0x8000;
+
+DosStatus Failed(uint16_t code) { return DosStatus{true, code}; }
+
+void Close(pc::DosCaller& dos, uint16_t handle, pc::DosResult* result = nullptr) {
+  pc::DosRequest request;
+  request.function = dosfn::kClose;
+  request.bx = handle;
+  pc::DosResult closed = dos.Call(request);
+  if (result) *result = closed;
+}
+
+// One write request. The design took the written count on trust; a disk that fills up answers
+// with fewer bytes and no error, which would leave a cut-off file reported as saved. So the
+// count is checked and a short write shows the guard's " Write fault!".
+DosStatus Write(pc::DosCaller& dos, uint16_t handle, const uint8_t* bytes, size_t count) {
+  pc::DosRequest request;
+  request.function = dosfn::kWrite;
+  request.bx = handle;
+  request.cx = uint16_t(count);
+  request.buffer = const_cast<uint8_t*>(bytes);
+  pc::DosResult written = dos.Call(request);
+  if (written.carry) return Failed(written.ErrorCode());
+  if (written.ax != count) {
+    dos.Failure(pc::kDosWriteFault);
+    return Failed(pc::kDosWriteFault);
+  }
+  return DosStatus{};
+}
+
+DosStatus WriteFile(pc::DosCaller& dos, uint16_t handle, const SongHeader& header,
+                    const Soundtrack& song, const pc::Memory& memory) {
+  DosStatus status = Write(dos, handle, header.Data(), header::kSize);
+  std::vector<uint8_t> code(kMaxPatternCodeBytes);
+  int count = std::min<int>(header.patternCount(), kPatterns);
+  for (int p = 0; p < count && !status.failed; ++p) {
+    size_t length = CompressPattern(song.Pattern(memory, p).Bytes(),
+                                    std::span<uint8_t, kMaxPatternCodeBytes>(code));
+    status = Write(dos, handle, code.data(), length);
+  }
+  return status;
+}
+
+// The whole file, up to the largest size a soundtrack can have; anything beyond that lies after
+// the last pattern and is ignored anyway.
+DosStatus ReadFile(pc::DosCaller& dos, uint16_t handle, std::vector<uint8_t>& file) {
+  file.resize(kMaxSoundtrackFileBytes);
+  size_t filled = 0;
+  while (filled < file.size()) {
+    pc::DosRequest request;
+    request.function = dosfn::kRead;
+    request.bx = handle;
+    request.cx = uint16_t(std::min<size_t>(kReadChunkBytes, file.size() - filled));
+    request.buffer = file.data() + filled;
+    pc::DosResult read = dos.Call(request);
+    if (read.carry) return Failed(read.ErrorCode());
+    if (read.ax == 0) break;
+    filled += std::min<size_t>(read.ax, request.cx);
+  }
+  file.resize(filled);
+  return DosStatus{};
+}
+
+LoadResult DosFailed(uint16_t code) {
+  LoadResult result;
+  result.failed = true;
+  result.status = LoadStatus::DosFailure;
+  result.code = code;
+  return result;
+}
+
+}  // namespace
+
+DosStatus SaveSoundtrack(Soundtrack& song, const pc::Memory& memory, pc::DosCaller& dos,
+                         const MidiMode& mode, const std::function<void()>& clearMutes) {
+  // The header as it will be saved; the soundtrack takes it over only after a complete save.
+  SongHeader saved = song.header;
+  SetToday(saved, dos);
+  saved.setSavedGmMode(mode.gmMode);
+  saved.setSavedInstrumentSet(uint16_t(mode.instrumentSet));
+
+  std::array<char, FileName::kSize> name = song.fileName.DosName();
+  pc::DosRequest create;
+  create.function = dosfn::kCreate;
+  create.cx = 0;  // normal attributes
+  create.name = name.data();
+  pc::DosResult created = dos.Call(create);
+  if (created.carry) return Failed(created.ErrorCode());
+  uint16_t handle = created.ax;
+
+  DosStatus status = WriteFile(dos, handle, saved, song, memory);
+  pc::DosResult closed;
+  Close(dos, handle, &closed);
+  // The new contents replace the old file only at this close; its failure is the save's.
+  if (!status.failed && closed.carry) status = Failed(closed.ErrorCode());
+  if (status.failed) return status;
+
+  song.header.setYear(saved.year());
+  song.header.month() = saved.month();
+  song.header.day() = saved.day();
+  song.header.setSavedGmMode(saved.savedGmMode());
+  song.header.setSavedInstrumentSet(saved.savedInstrumentSet());
+  if (clearMutes) clearMutes();
+  return status;
+}
+
+LoadResult LoadSoundtrack(Soundtrack& song, pc::Memory& memory, pc::DosCaller& dos,
+                          const MidiMode& mode, std::string_view name,
+                          const NewSongHooks& hooks) {
+  FileName fileName;
+  fileName.SetBase(name);
+  std::array<char, FileName::kSize> dosName = fileName.DosName();
+  pc::DosRequest open;
+  open.function = dosfn::kOpen;
+  open.al = 0;  // read only
+  open.name = dosName.data();
+  pc::DosResult opened = dos.Call(open);
+  if (opened.carry) return DosFailed(opened.ErrorCode());
+
+  // All of the file first, in large requests, so that nothing in memory changes before the
+  // file is known to be whole.
+  std::vector<uint8_t> file;
+  DosStatus read = ReadFile(dos, opened.ax, file);
+  Close(dos, opened.ax);  // a read handle has nothing to lose at close
+  if (read.failed) return DosFailed(read.code);
+
+  FileScan scan = ScanSoundtrackFile(file);
+  if (scan.problem != FileProblem::None) {
+    LoadResult result;
+    result.failed = true;
+    result.status = LoadStatus::Refused;
+    result.problem = scan.problem;
+    result.message = FileProblemText(scan.problem);
+    return result;
+  }
+
+  NewSong(song, dos, hooks);
+  std::memcpy(song.header.Data(), file.data(), header::kSize);
+  song.fileName = fileName;
+  // The count grows with each block obtained, so that a refused block leaves a soundtrack whose
+  // count matches its table.
+  song.header.patternCount() = 0;
+  for (int p = 0; p < scan.patternCount; ++p) {
+    PatternAllocation block = AllocatePattern(song, dos, memory);
+    if (block.failed) {
+      // Only a guard that lets memory failures return gets here: fall back to the empty song.
+      NewSong(song, dos, hooks);
+      return DosFailed(block.code);
+    }
+    ExpandPattern(std::span<const uint8_t>(file).subspan(scan.patternOffset[p]),
+                  song.Pattern(memory, p).Bytes());
+  }
+
+  LoadResult result;
+  result.gmModeMatches = song.header.savedGmMode() == mode.gmMode;
+  return result;
+}
+
+}  // namespace song
