@@ -1,0 +1,90 @@
+#include "pc/sound/alsa_midi_sink.h"
+
+#include <RtMidi.h>
+
+namespace pc {
+
+std::unique_ptr<AlsaMidiSink> AlsaMidiSink::Open(const std::string& destination,
+                                                 std::string& problem) {
+  std::unique_ptr<AlsaMidiSink> sink(new AlsaMidiSink());
+  // RtMidi reports failures by throwing (a machine without /dev/snd/seq fails in the
+  // constructor); none of that may travel further than this function.
+  try {
+    sink->out_ = std::make_unique<RtMidiOut>(RtMidi::LINUX_ALSA, "notewright");
+    if (destination.empty()) {
+      sink->out_->openVirtualPort("notewright");
+      sink->portName_ = "notewright (virtual)";
+    } else {
+      unsigned count = sink->out_->getPortCount();
+      for (unsigned i = 0; i < count; ++i) {
+        std::string name = sink->out_->getPortName(i);
+        if (name.find(destination) == std::string::npos) continue;
+        sink->out_->openPort(i, "midi_out");
+        sink->portName_ = name;
+        break;
+      }
+      if (sink->portName_.empty()) {
+        problem =
+            "ALSA MIDI output is unavailable: no sequencer port matches \"" + destination + "\".";
+        return nullptr;
+      }
+    }
+  } catch (const RtMidiError& error) {
+    problem = "ALSA MIDI output is unavailable (no ALSA sequencer?): " + error.getMessage();
+    return nullptr;
+  } catch (const std::exception& error) {
+    problem = std::string("ALSA MIDI output is unavailable: ") + error.what();
+    return nullptr;
+  }
+  sink->running_ = true;
+  sink->sender_ = std::thread([raw = sink.get()] { raw->Run(); });
+  return sink;
+}
+
+AlsaMidiSink::~AlsaMidiSink() {
+  Stop();
+}
+
+void AlsaMidiSink::Send(const MidiMessage& message) {
+  if (!queue_.Push(message)) {
+    dropped_.fetch_add(1, std::memory_order_relaxed);
+    return;
+  }
+  // A futex wake: no lock, no allocation, and the sender runs at once.
+  wake_.fetch_add(1, std::memory_order_release);
+  wake_.notify_one();
+}
+
+void AlsaMidiSink::Run() {
+  while (true) {
+    uint32_t seen = wake_.load(std::memory_order_acquire);
+    while (const MidiMessage* message = queue_.Front()) {
+      try {
+        out_->sendMessage(message->bytes.data(), message->length);
+      } catch (const std::exception&) {
+        dropped_.fetch_add(1, std::memory_order_relaxed);  // a port gone away: keep draining
+      }
+      queue_.Pop();
+    }
+    // Leaves only once the queue is empty, so that the notes off sent before Stop get out.
+    if (!running_.load(std::memory_order_acquire)) break;
+    wake_.wait(seen, std::memory_order_acquire);
+  }
+}
+
+void AlsaMidiSink::Silence() {
+  Stop();
+}
+
+void AlsaMidiSink::Stop() {
+  if (!running_.exchange(false)) return;
+  wake_.fetch_add(1, std::memory_order_release);
+  wake_.notify_one();
+  if (sender_.joinable()) sender_.join();
+  try {
+    out_->closePort();
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace pc

@@ -1,0 +1,191 @@
+#include "pc/sound/jack_midi_sink.h"
+
+#include <jack/jack.h>
+#include <jack/midiport.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "pc/machine.h"
+
+namespace pc {
+
+struct JackMidiSink::Client {
+  jack_client_t* client = nullptr;
+  jack_port_t* port = nullptr;
+};
+
+namespace {
+
+std::string StatusText(jack_status_t status) {
+  if (status & JackServerFailed) return "no JACK server is running";
+  if (status & JackServerError) return "the JACK server did not answer";
+  if (status & JackNameNotUnique) return "the client name is taken";
+  if (status & JackVersionError) return "the JACK server speaks another protocol version";
+  if (status & JackShmFailure) return "JACK's shared memory is unavailable";
+  return "the JACK client could not be opened";
+}
+
+// JACK keeps its own microsecond clock; on Linux it is usually the monotonic clock, but
+// measuring the difference once costs nothing and keeps the mapping right either way. The
+// narrowest of a few back-to-back readings wins.
+int64_t JackMinusMonotonicNs() {
+  int64_t best = 0;
+  int64_t bestWidth = INT64_MAX;
+  for (int i = 0; i < 16; ++i) {
+    int64_t before = MonotonicNs();
+    int64_t jack = int64_t(jack_get_time()) * 1000;
+    int64_t after = MonotonicNs();
+    if (after - before < bestWidth) {
+      bestWidth = after - before;
+      best = jack - (before + (after - before) / 2);
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+std::unique_ptr<JackMidiSink> JackMidiSink::Open(const std::string& destination,
+                                                 int64_t machineStartNs, std::string& problem) {
+  std::unique_ptr<JackMidiSink> sink(new JackMidiSink());
+  sink->client_ = std::make_unique<Client>();
+  sink->machineStartNs_ = machineStartNs;
+  jack_status_t status{};
+  // JackNullOption: libjack itself honours JACK_NO_START_SERVER and JACK_DEFAULT_SERVER.
+  jack_client_t* client = jack_client_open("notewright", JackNullOption, &status);
+  if (!client) {
+    problem = "JACK MIDI output is unavailable: " + StatusText(status) + ".";
+    return nullptr;
+  }
+  sink->client_->client = client;
+  sink->client_->port =
+      jack_port_register(client, "midi_out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+  if (!sink->client_->port) {
+    problem = "JACK MIDI output is unavailable: the port midi_out could not be registered.";
+    return nullptr;  // the destructor closes the client
+  }
+  sink->sampleRate_ = jack_get_sample_rate(client);
+  sink->latencyFrames_ = jack_get_buffer_size(client);
+  sink->jackMinusMonotonicNs_ = JackMinusMonotonicNs();
+  jack_set_process_callback(client, &JackMidiSink::ProcessCallback, sink.get());
+  jack_on_shutdown(client, &JackMidiSink::ShutdownCallback, sink.get());
+  if (jack_activate(client) != 0) {
+    problem = "JACK MIDI output is unavailable: the client could not be activated.";
+    return nullptr;
+  }
+  sink->active_ = true;
+
+  if (!destination.empty()) {
+    const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput);
+    for (int i = 0; ports && ports[i]; ++i) {
+      if (std::string(ports[i]).find(destination) == std::string::npos) continue;
+      if (jack_connect(client, jack_port_name(sink->client_->port), ports[i]) == 0) {
+        sink->connectedTo_ = ports[i];
+      }
+      break;
+    }
+    if (ports) jack_free(ports);
+    if (sink->connectedTo_.empty()) {
+      problem = "JACK: no MIDI input port matching \"" + destination +
+                "\" could be connected; connect notewright:midi_out yourself.";
+    }
+  }
+  return sink;
+}
+
+JackMidiSink::~JackMidiSink() {
+  Close();
+}
+
+void JackMidiSink::Close() {
+  if (!client_ || !client_->client) return;
+  if (active_.exchange(false) && !serverGone_) jack_deactivate(client_->client);
+  jack_client_close(client_->client);
+  client_->client = nullptr;
+}
+
+std::string JackMidiSink::ClientName() const {
+  if (!client_ || !client_->client) return {};
+  return jack_get_client_name(client_->client);
+}
+
+void JackMidiSink::Send(const MidiMessage& message) {
+  if (!queue_.Push(message)) dropped_.fetch_add(1, std::memory_order_relaxed);
+}
+
+void JackMidiSink::Silence() {
+  if (!active_ || serverGone_) {
+    Close();
+    return;
+  }
+  // The newest message is due one period after it was sent; a few periods and a margin are
+  // plenty, and a stalled server must not hold the machine's end for long.
+  int64_t periodMs = int64_t(latencyFrames_) * 1000 / std::max<uint32_t>(sampleRate_, 1);
+  auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(4 * periodMs + 200);
+  while (queue_.Size() != 0 && !serverGone_ && std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  // One more cycle, so that the receiver has read what the last cycle wrote.
+  std::this_thread::sleep_for(std::chrono::milliseconds(periodMs + 1));
+  Close();
+}
+
+int JackMidiSink::ProcessCallback(uint32_t frames, void* self) {
+  static_cast<JackMidiSink*>(self)->Process(frames);
+  return 0;
+}
+
+void JackMidiSink::ShutdownCallback(void* self) {
+  static_cast<JackMidiSink*>(self)->serverGone_ = true;
+}
+
+int64_t JackMidiSink::FrameOf(int64_t machineNs) const {
+  __int128 scaled = (__int128)(machineNs - anchorNs_) * sampleRate_;
+  // Round to the nearest frame, also for times before the anchor.
+  __int128 frames = (scaled >= 0 ? scaled + 500000000 : scaled - 500000000) / 1000000000;
+  return anchorFrame_ + int64_t(frames) + latencyFrames_;
+}
+
+void JackMidiSink::Process(uint32_t frames) {
+  void* buffer = jack_port_get_buffer(client_->port, frames);
+  jack_midi_clear_buffer(buffer);
+
+  jack_nframes_t cycleStart = 0;
+  jack_time_t cycleUsecs = 0, nextUsecs = 0;
+  float periodUsecs = 0;
+  if (jack_get_cycle_times(client_->client, &cycleStart, &cycleUsecs, &nextUsecs, &periodUsecs) !=
+      0) {
+    cycleStart = jack_last_frame_time(client_->client);
+    cycleUsecs = jack_get_time();
+  }
+  if (!anchored_) {
+    // Machine time and JACK frames are tied once, here; from then on both advance at their
+    // nominal rates, so the tick grid maps onto frames without jitter.
+    anchored_ = true;
+    cycleFrame_ = cycleStart;
+    anchorFrame_ = cycleStart;
+    anchorNs_ = int64_t(cycleUsecs) * 1000 - jackMinusMonotonicNs_ - machineStartNs_;
+  } else {
+    cycleFrame_ += uint32_t(cycleStart - lastCycleStart_);  // wraps with JACK's counter
+  }
+  lastCycleStart_ = cycleStart;
+
+  int64_t cycleEnd = cycleFrame_ + frames;
+  uint32_t lastOffset = 0;
+  while (const MidiMessage* message = queue_.Front()) {
+    int64_t frame = FrameOf(message->timeNs);
+    if (frame >= cycleEnd) break;
+    // Late messages go first thing; events of one cycle must not go back in time.
+    uint32_t offset = frame <= cycleFrame_ ? 0 : uint32_t(frame - cycleFrame_);
+    offset = std::max(offset, lastOffset);
+    if (jack_midi_event_write(buffer, offset, message->bytes.data(), message->length) != 0) {
+      break;  // the port buffer is full: the rest waits for the next cycle
+    }
+    lastOffset = offset;
+    queue_.Pop();
+  }
+}
+
+}  // namespace pc

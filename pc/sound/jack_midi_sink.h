@@ -1,0 +1,64 @@
+// MIDI to a JACK MIDI port: a client "notewright" with one output port "midi_out". Every
+// message is written at the frame of its deadline behind a fixed latency of one period, so a
+// receiving client sees the tick grid to the frame however late the timer thread woke.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "pc/midi.h"
+#include "pc/sound/synth/spsc_queue.h"
+
+namespace pc {
+
+class JackMidiSink : public MidiSink {
+ public:
+  // Opens the client and activates it; connects "midi_out" to the first input port whose
+  // name contains `destination` (none when it is empty). Null, with `problem` set, when no
+  // server answers or the port cannot be made. `machineStartNs` is the machine's time origin
+  // on the monotonic clock.
+  static std::unique_ptr<JackMidiSink> Open(const std::string& destination, int64_t machineStartNs,
+                                            std::string& problem);
+  ~JackMidiSink() override;
+
+  void Send(const MidiMessage& message) override;
+  // Lets the queued messages out (notes off among them), then leaves the graph.
+  void Silence() override;
+
+  std::string ClientName() const;
+  std::string ConnectedTo() const { return connectedTo_; }
+  uint32_t LatencyFrames() const { return latencyFrames_; }
+  uint64_t MessagesDropped() const { return dropped_.load(std::memory_order_relaxed); }
+
+ private:
+  struct Client;
+  JackMidiSink() = default;
+  static int ProcessCallback(uint32_t frames, void* self);
+  static void ShutdownCallback(void* self);
+  void Process(uint32_t frames);
+  int64_t FrameOf(int64_t machineNs) const;
+  void Close();
+
+  std::unique_ptr<Client> client_;
+  std::string connectedTo_;
+  int64_t machineStartNs_ = 0;
+  int64_t jackMinusMonotonicNs_ = 0;  // JACK's clock against ours, measured once
+  uint32_t sampleRate_ = 48000;
+  uint32_t latencyFrames_ = 0;
+
+  // Written by the process callback only.
+  bool anchored_ = false;
+  int64_t anchorFrame_ = 0;  // the first cycle's start, in frames ...
+  int64_t anchorNs_ = 0;     // ... and in machine time
+  int64_t cycleFrame_ = 0;   // 64-bit frame count, unwrapped from JACK's 32-bit one
+  uint32_t lastCycleStart_ = 0;
+
+  SpscQueue<MidiMessage, 1024> queue_;
+  std::atomic<uint64_t> dropped_{0};
+  std::atomic<bool> serverGone_{false};
+  std::atomic<bool> active_{false};
+};
+
+}  // namespace pc

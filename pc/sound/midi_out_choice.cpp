@@ -1,0 +1,39 @@
+#include "pc/sound/midi_out_choice.h"
+
+namespace pc {
+
+MidiOutChoice ParseMidiOut(const std::string& value) {
+  MidiOutChoice choice;
+  std::string kind = value.substr(0, value.find(':'));
+  bool hasName = kind.size() < value.size();
+  std::string name = hasName ? value.substr(kind.size() + 1) : std::string();
+  if ((kind.empty() || kind == "synth") && !hasName) {
+    choice.kind = MidiOutKind::kSynth;
+  } else if (kind == "alsa") {
+    choice.kind = MidiOutKind::kAlsa;
+    choice.portName = name;
+  } else if (kind == "jack") {
+    choice.kind = MidiOutKind::kJack;
+    choice.portName = name;
+  } else if (kind == "none" && !hasName) {
+    choice.kind = MidiOutKind::kNone;
+  } else {
+    choice.kind = MidiOutKind::kNone;
+    choice.problem = "NOTEWRIGHT_MIDI_OUT=\"" + value +
+                     "\" is not understood (use synth, alsa, alsa:PORT, jack, jack:PORT or none);"
+                     " MIDI goes nowhere.";
+  }
+  return choice;
+}
+
+uint16_t MixerBaseFromBlaster(const std::string& blaster) {
+  std::size_t at = blaster.find('A');
+  if (at == std::string::npos || at + 2 >= blaster.size() || blaster[at + 1] != '2') {
+    return kDefaultMixerBase;
+  }
+  char digit = blaster[at + 2];
+  if (digit < '0' || digit > '9') return kDefaultMixerBase;
+  return uint16_t(0x200 + 0x10 * (digit & 0x0F));
+}
+
+}  // namespace pc

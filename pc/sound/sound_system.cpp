@@ -1,0 +1,220 @@
+#include "pc/sound/sound_system.h"
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#include "pc/mpu401.h"
+#include "pc/sound/alsa_midi_sink.h"
+#include "pc/sound/awe32_card.h"
+#include "pc/sound/jack_midi_sink.h"
+#include "pc/sound/midi_out_choice.h"
+#include "pc/sound/synth/audio_out.h"
+#include "pc/sound/synth/embedded_synth.h"
+#include "pc/sound/synth/sb16_mixer.h"
+
+namespace pc {
+namespace {
+
+// /MIDI300 to /MIDI390 and whatever BLASTER's P field names: every address the program can be
+// told to use has an interface.
+constexpr uint16_t kFirstMpuBase = 0x300;
+constexpr int kMpuCount = 10;
+
+// Deterministic runs have no audio device: the interfaces answer and the machine's MIDI log
+// records every byte, but nothing needs to sound.
+class DiscardSink : public MidiSink {
+ public:
+  void Send(const MidiMessage&) override {}
+};
+
+template <class Work>
+void UnderInterruptLock(Machine& machine, Work&& work) {
+  if (machine.MainFlowHoldsLock()) {
+    work();
+  } else {
+    machine.WithLock(work);
+  }
+}
+
+bool Readable(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  std::fclose(file);
+  return true;
+}
+
+class HostSoundSystem : public SoundSystem {
+ public:
+  HostSoundSystem(Machine& machine, const SoundOptions& options);
+  ~HostSoundSystem() override;
+
+  std::string Problem() const override;
+  void Silence() override;
+
+ private:
+  void Report(const std::string& problem);
+  bool StartSynth(const SoundOptions& options);
+  void MapInterfaces();
+  void UnmapInterfaces();
+
+  Machine& machine_;
+  std::string problem_;
+  // Destroyed in reverse: audio stops before the synthesizer goes, the synthesizer before the
+  // mixer it reads.
+  std::unique_ptr<Sb16Mixer> mixer_;
+  std::unique_ptr<EmbeddedSynth> synth_;
+  std::unique_ptr<AudioOut> audio_;
+  std::unique_ptr<Awe32Card> card_;
+  std::unique_ptr<JackMidiSink> jack_;
+  std::unique_ptr<AlsaMidiSink> alsa_;
+  DiscardSink discard_;
+  MidiSink* sink_ = nullptr;  // null: no interface answers
+  std::vector<std::unique_ptr<MidiRouter>> routers_;
+  std::vector<std::unique_ptr<Mpu401>> interfaces_;
+  bool silenced_ = false;
+};
+
+HostSoundSystem::HostSoundSystem(Machine& machine, const SoundOptions& options)
+    : machine_(machine) {
+  MidiOutChoice choice = ParseMidiOut(options.midiOut);
+  if (!choice.problem.empty()) Report(choice.problem);
+
+  // The mixer answers in every mode: the panel reads and writes it whatever plays the music.
+  mixer_ = std::make_unique<Sb16Mixer>(MixerBaseFromBlaster(options.blaster));
+
+  std::string problem;
+  switch (choice.kind) {
+    case MidiOutKind::kSynth:
+      if (!options.audio) {
+        sink_ = &discard_;
+      } else if (StartSynth(options)) {
+        sink_ = synth_.get();
+      }
+      break;
+    case MidiOutKind::kJack:
+      jack_ = JackMidiSink::Open(choice.portName, machine.StartTimeNs(), problem);
+      if (!problem.empty()) Report(problem);
+      sink_ = jack_.get();
+      break;
+    case MidiOutKind::kAlsa:
+      alsa_ = AlsaMidiSink::Open(choice.portName, problem);
+      if (!problem.empty()) Report(problem);
+      sink_ = alsa_.get();
+      break;
+    case MidiOutKind::kNone:
+      break;
+  }
+  UnderInterruptLock(machine_, [this] { MapInterfaces(); });
+}
+
+HostSoundSystem::~HostSoundSystem() {
+  Silence();
+  card_.reset();
+  UnderInterruptLock(machine_, [this] { UnmapInterfaces(); });
+}
+
+bool HostSoundSystem::StartSynth(const SoundOptions& options) {
+  std::vector<std::string> fonts;
+  if (options.soundFont.empty()) {
+    fonts = {kGmSoundFont, kGsSoundFont};
+  } else {
+    fonts = {options.soundFont};
+  }
+  for (const std::string& font : fonts) {
+    if (!Readable(font)) {
+      Report("The synthesizer cannot start: the SoundFont " + font + " cannot be read.");
+      return false;
+    }
+  }
+  SynthOptions synthOptions;
+  synthOptions.soundFont = options.soundFont;
+  synth_ = std::make_unique<EmbeddedSynth>(synthOptions);
+  synth_->AttachMixer(mixer_.get());
+  // Loading takes a while; started now, it is usually done before the card's utility runs.
+  synth_->Load();
+  audio_ = std::make_unique<AudioOut>(*synth_);
+  if (!audio_->Start(machine_.NowNs())) {
+    Report("The synthesizer cannot play: no audio device opens, not even SDL's dummy driver.");
+    audio_.reset();
+    return false;
+  }
+  if (!audio_->Problem().empty()) Report(audio_->Problem());
+  card_ = std::make_unique<Awe32Card>(
+      machine_.dos.Exec(), [this] { return synth_->WaitLoaded(); },
+      [this] {
+        // Samples that cannot load leave a card that does not answer, so start-up reports
+        // the interface as missing rather than playing silence.
+        Report("The synthesizer cannot play: " + synth_->Error());
+        UnderInterruptLock(machine_, [this] { UnmapInterfaces(); });
+        sink_ = nullptr;
+      });
+  return true;
+}
+
+void HostSoundSystem::MapInterfaces() {
+  if (!machine_.ports.Map(uint16_t(mixer_->Base() + Sb16Mixer::kIndexOffset), 2, *mixer_)) {
+    Report("The mixer chip could not be placed on the port bus.");
+  }
+  if (!sink_) return;
+  for (int i = 0; i < kMpuCount; ++i) {
+    auto base = uint16_t(kFirstMpuBase + 0x10 * i);
+    routers_.push_back(std::make_unique<MidiRouter>(machine_, sink_));
+    interfaces_.push_back(std::make_unique<Mpu401>(base, *routers_.back()));
+    if (!machine_.ports.Map(base, 2, *interfaces_.back())) {
+      Report("The MPU-401 interfaces could not all be placed on the port bus.");
+      break;
+    }
+  }
+}
+
+void HostSoundSystem::UnmapInterfaces() {
+  for (auto& interface : interfaces_) machine_.ports.Unmap(*interface);
+  if (mixer_) machine_.ports.Unmap(*mixer_);
+}
+
+void HostSoundSystem::Report(const std::string& problem) {
+  if (problem.empty()) return;
+  if (!problem_.empty()) problem_ += "\n";
+  problem_ += problem;
+}
+
+std::string HostSoundSystem::Problem() const {
+  return problem_;
+}
+
+void HostSoundSystem::Silence() {
+  if (silenced_) return;
+  silenced_ = true;
+  if (sink_) {
+    UnderInterruptLock(machine_, [this] {
+      for (uint8_t channel = 0; channel < 16; ++channel) {
+        MidiMessage allNotesOff;
+        allNotesOff.timeNs = machine_.NowNs();
+        allNotesOff.length = 3;
+        allNotesOff.bytes[0] = uint8_t(0xB0 | channel);
+        allNotesOff.bytes[1] = 123;
+        allNotesOff.bytes[2] = 0;
+        sink_->Send(allNotesOff);
+      }
+    });
+    sink_->Silence();
+  }
+  if (audio_) {
+    // The notes off sound one latency after they were sent; let them, and the releases they
+    // start, reach the device before the stream stops.
+    int64_t waitNs = synth_->LatencyNs() + 50'000'000;
+    std::this_thread::sleep_for(std::chrono::nanoseconds(waitNs));
+    audio_->Stop();
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<SoundSystem> CreateSoundSystem(Machine& machine, const SoundOptions& options) {
+  return std::make_unique<HostSoundSystem>(machine, options);
+}
+
+}  // namespace pc
