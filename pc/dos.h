@@ -28,6 +28,7 @@ enum DosErrorCode : uint16_t {
   kDosInvalidBlock = 9,
   kDosInvalidEnvironment = 10,
   kDosInvalidFormat = 11,
+  kDosInvalidAccessCode = 12,
   kDosNoMoreFiles = 18,
   kDosWriteProtected = 19,
   kDosWriteFault = 29,
@@ -43,12 +44,12 @@ struct DosRequest {
   uint16_t bx = 0;
   uint16_t cx = 0;
   uint16_t dx = 0;
-  uint16_t es = 0;                   // 49h, 4Ah: the block's segment
-  const char* name = nullptr;        // DS:DX ASCIIZ file or program name (3Ch, 3Dh, 4Bh)
-  void* buffer = nullptr;            // DS:DX buffer (3Fh, 40h, 1Ah transfer area, 11h/12h FCB)
-  const char* text = nullptr;        // DS:DX "$"-terminated text (09h)
-  const char* commandTail = nullptr; // 4Bh: the command tail text (without its length byte)
-  InterruptHandler handler{};        // 25h: DS:DX
+  uint16_t es = 0;                    // 49h, 4Ah: the block's segment
+  const char* name = nullptr;         // DS:DX ASCIIZ file or program name (3Ch, 3Dh, 4Bh)
+  void* buffer = nullptr;             // DS:DX buffer (3Fh, 40h, 1Ah transfer area, 11h/12h FCB)
+  const char* text = nullptr;         // DS:DX "$"-terminated text (09h)
+  const char* commandTail = nullptr;  // 4Bh: the command tail text (without its length byte)
+  InterruptHandler handler{};         // 25h: DS:DX
 };
 
 struct DosResult {
@@ -88,11 +89,12 @@ struct ExecHooks {
 };
 
 struct DosConfig {
-  std::string directory = ".";            // "the current directory" of DOS
-  std::vector<std::string> arguments;     // host arguments: the command tail
-  std::vector<std::string> environment;   // NAME=value, the environment block
-  uint16_t imageParagraphs = 0x1800;      // the program's own image (96 KB)
-  bool echoToStdout = true;               // mirror "$" output to the host's standard output
+  std::string directory = ".";                   // "the current directory" of DOS
+  std::vector<std::string> arguments;            // host arguments: the command tail
+  std::vector<std::string> environment;          // NAME=value, the environment block
+  uint16_t imageParagraphs = 0x1800;             // the program's own image (96 KB)
+  std::string programPath = "C:\\NOTEWRIT.EXE";  // behind the environment strings
+  bool echoToStdout = true;                      // mirror "$" output to the host's standard output
   int fixedYear = 0, fixedMonth = 0, fixedDay = 0;  // deterministic date when year != 0
 };
 
@@ -114,6 +116,8 @@ class DosServices : public DosCaller {
   int OpenHandleCount() const;
 
  private:
+  DosResult Execute(const DosRequest& request);
+
   struct Impl;
   std::unique_ptr<Impl> impl_;
   Machine& machine_;

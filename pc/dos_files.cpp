@@ -1,0 +1,271 @@
+#include "pc/dos_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "pc/dos_names.h"
+
+namespace pc {
+
+namespace {
+
+DosResult Failure(uint16_t code) {
+  DosResult result;
+  result.carry = true;
+  result.ax = code;
+  return result;
+}
+
+DosResult Success(uint16_t ax) {
+  DosResult result;
+  result.ax = ax;
+  return result;
+}
+
+// Host errors while creating or writing. Permission denied (a read-only directory, a read-only
+// file) answers 19, not DOS's 5: the program's guard treats 5 as fatal and would end the program
+// with the unsaved song still in memory, while 19 lets the user save somewhere else.
+uint16_t WriteError(int error) {
+  switch (error) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+      return kDosWriteProtected;
+    case EMFILE:
+    case ENFILE:
+      return kDosTooManyOpenFiles;
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+      return kDosPathNotFound;
+    default:
+      return kDosWriteFault;  // EIO, ENOSPC on the directory itself, anything unforeseen
+  }
+}
+
+uint16_t ReadOpenError(int error) {
+  switch (error) {
+    case ENOENT:
+      return kDosFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+      return kDosPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+      return kDosAccessDenied;
+    case EMFILE:
+    case ENFILE:
+      return kDosTooManyOpenFiles;
+    default:
+      return kDosReadFault;
+  }
+}
+
+bool IsDiskFull(int error) {
+  return error == ENOSPC || error == EDQUOT || error == EFBIG;
+}
+
+void SyncDirectory(const std::string& directory) {
+  int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);  // best effort: the file itself is already on the disk
+  close(fd);
+}
+
+}  // namespace
+
+DosFileTable::~DosFileTable() {
+  for (Slot& slot : slots_) {
+    if (!slot.used) continue;
+    close(slot.fd);
+    if (slot.creating) unlink(slot.tempPath.c_str());
+  }
+}
+
+int DosFileTable::FreeSlot() const {
+  for (int i = kStandardHandles; i < kHandles; ++i) {
+    if (!slots_[i].used) return i;
+  }
+  return -1;
+}
+
+DosFileTable::Slot* DosFileTable::Find(uint16_t handle) {
+  if (handle < kStandardHandles || handle >= kHandles || !slots_[handle].used) return nullptr;
+  return &slots_[handle];
+}
+
+int DosFileTable::OpenCount() const {
+  int count = 0;
+  for (const Slot& slot : slots_) count += slot.used ? 1 : 0;
+  return count;
+}
+
+DosResult DosFileTable::Create(const char* name, uint16_t attributes) {
+  if (!name || !IsPlainFileName(name)) return Failure(kDosPathNotFound);
+  int handle = FreeSlot();
+  if (handle < 0) return Failure(kDosTooManyOpenFiles);
+  NameLookup lookup = LookUpName(directory_, name);
+  if (lookup.directoryMissing) return Failure(kDosPathNotFound);
+  std::string target = PathOf(lookup.hostName);
+  struct stat old {};
+  bool replacing = lookup.found && stat(target.c_str(), &old) == 0;
+  if (replacing && S_ISDIR(old.st_mode)) return Failure(WriteError(EISDIR));
+  // The rename below would replace a file the user made read-only; DOS refuses that, and so
+  // does the host for anyone who could not open it for writing.
+  if (replacing && access(target.c_str(), W_OK) != 0) return Failure(WriteError(errno));
+
+  // The temporary file's name starts with a dot, so the directory search never lists it.
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp = PathOf("." + lookup.hostName + ".nw" + std::to_string(getpid()) + "-" +
+                  std::to_string(tempCounter_++));
+    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return Failure(WriteError(errno));
+  }
+  if (fd < 0) return Failure(kDosWriteFault);
+  // The replacement keeps the old file's permissions; attribute bit 0 makes it read-only.
+  if (replacing) fchmod(fd, old.st_mode & 07777);
+  if (attributes & 0x01) {
+    struct stat now {};
+    if (fstat(fd, &now) == 0) fchmod(fd, now.st_mode & 07555);
+  }
+  Slot& slot = slots_[handle];
+  slot = Slot{};
+  slot.used = true;
+  slot.fd = fd;
+  slot.access = Access::kWrite;
+  slot.creating = true;
+  slot.tempPath = temp;
+  slot.targetPath = target;
+  return Success(uint16_t(handle));
+}
+
+DosResult DosFileTable::Open(const char* name, uint8_t mode) {
+  if (!name || !IsPlainFileName(name)) return Failure(kDosPathNotFound);
+  uint8_t accessBits = mode & 0x07;
+  if (accessBits > 2) return Failure(kDosInvalidAccessCode);
+  Access access = Access(accessBits);
+  int handle = FreeSlot();
+  if (handle < 0) return Failure(kDosTooManyOpenFiles);
+  NameLookup lookup = LookUpName(directory_, name);
+  if (lookup.directoryMissing) return Failure(kDosPathNotFound);
+  if (!lookup.found) return Failure(kDosFileNotFound);
+  int flags = access == Access::kRead ? O_RDONLY : access == Access::kWrite ? O_WRONLY : O_RDWR;
+  // O_NONBLOCK: a FIFO in the directory must not hang the program in open.
+  int fd = open(PathOf(lookup.hostName).c_str(), flags | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    return Failure(access == Access::kRead ? ReadOpenError(errno) : WriteError(errno));
+  }
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return Failure(kDosAccessDenied);  // DOS refuses to open a directory or a device this way
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  Slot& slot = slots_[handle];
+  slot = Slot{};
+  slot.used = true;
+  slot.fd = fd;
+  slot.access = access;
+  return Success(uint16_t(handle));
+}
+
+DosResult DosFileTable::Read(uint16_t handle, void* buffer, uint16_t count) {
+  if (handle < kStandardHandles) return Success(0);  // the standard devices have no input here
+  Slot* slot = Find(handle);
+  if (!slot) return Failure(kDosInvalidHandle);
+  if (slot->access == Access::kWrite) return Failure(kDosAccessDenied);
+  if (count == 0) return Success(0);
+  if (!buffer) return Failure(kDosInvalidFunction);
+  auto* bytes = static_cast<uint8_t*>(buffer);
+  size_t done = 0;
+  while (done < count) {
+    ssize_t got = read(slot->fd, bytes + done, count - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      if (done > 0) break;  // what arrived is the answer; the next read reports the error
+      return Failure(kDosReadFault);
+    }
+    if (got == 0) break;  // end of file
+    done += size_t(got);
+  }
+  return Success(uint16_t(done));
+}
+
+DosResult DosFileTable::Write(uint16_t handle, const void* buffer, uint16_t count) {
+  if (handle < kStandardHandles) {
+    // Standard output and error reach the host's; the auxiliary and printer devices swallow.
+    if ((handle == 1 || handle == 2) && buffer && count > 0) {
+      ssize_t ignored = write(handle, buffer, count);
+      (void)ignored;
+    }
+    return Success(count);
+  }
+  Slot* slot = Find(handle);
+  if (!slot) return Failure(kDosInvalidHandle);
+  if (slot->access == Access::kRead) return Failure(kDosAccessDenied);
+  if (count == 0) {
+    // DOS: a write of no bytes cuts the file at the current position.
+    off_t position = lseek(slot->fd, 0, SEEK_CUR);
+    if (position < 0 || ftruncate(slot->fd, position) != 0) {
+      slot->failed = true;
+      return Failure(WriteError(errno));
+    }
+    return Success(0);
+  }
+  if (!buffer) return Failure(kDosInvalidFunction);
+  const auto* bytes = static_cast<const uint8_t*>(buffer);
+  size_t done = 0;
+  while (done < count) {
+    ssize_t put = write(slot->fd, bytes + done, count - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      slot->failed = true;
+      // A full disk is a short count without carry, as DOS reports it; so is a failure after
+      // part of the data went out, since the count is the truth about what was written.
+      if (put == 0 || done > 0 || IsDiskFull(errno)) break;
+      return Failure(WriteError(errno));
+    }
+    done += size_t(put);
+  }
+  return Success(uint16_t(done));
+}
+
+DosResult DosFileTable::Close(uint16_t handle, bool verify) {
+  if (handle < kStandardHandles) return Success(0);
+  Slot* slot = Find(handle);
+  if (!slot) return Failure(kDosInvalidHandle);
+  Slot closing = std::move(*slot);
+  *slot = Slot{};
+  bool wrote = closing.access != Access::kRead;
+  bool synced = !(verify && wrote) || fsync(closing.fd) == 0;
+  bool closed = close(closing.fd) == 0;
+  if (!closing.creating) {
+    return wrote && !(synced && closed) ? Failure(kDosWriteFault) : Success(0);
+  }
+  if (closing.failed) {
+    // The short count or the failed write has told the caller already; the old file stays.
+    unlink(closing.tempPath.c_str());
+    return Success(0);
+  }
+  if (!synced || !closed || rename(closing.tempPath.c_str(), closing.targetPath.c_str()) != 0) {
+    unlink(closing.tempPath.c_str());
+    return Failure(kDosWriteFault);
+  }
+  if (verify) SyncDirectory(directory_);
+  return Success(0);
+}
+
+void DosFileTable::CloseAll(bool verify) {
+  for (int handle = kStandardHandles; handle < kHandles; ++handle) {
+    if (slots_[handle].used) Close(uint16_t(handle), verify);
+  }
+}
+
+}  // namespace pc

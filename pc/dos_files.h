@@ -1,0 +1,55 @@
+// DOS file handles (3Ch, 3Dh, 3Fh, 40h, 3Eh) on host files of one directory.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "pc/dos.h"
+
+namespace pc {
+
+class DosFileTable {
+ public:
+  // DOS's own limit: 20 handles per process, the first five taken by the standard devices.
+  static constexpr int kHandles = 20;
+  static constexpr int kStandardHandles = 5;
+
+  explicit DosFileTable(std::string directory) : directory_(std::move(directory)) {}
+  ~DosFileTable();  // a save that was never closed leaves the old file as it was
+  DosFileTable(const DosFileTable&) = delete;
+  DosFileTable& operator=(const DosFileTable&) = delete;
+
+  DosResult Create(const char* name, uint16_t attributes);
+  DosResult Open(const char* name, uint8_t mode);
+  DosResult Read(uint16_t handle, void* buffer, uint16_t count);
+  DosResult Write(uint16_t handle, const void* buffer, uint16_t count);
+  DosResult Close(uint16_t handle, bool verify);
+  void CloseAll(bool verify);  // terminate closes what the program left open
+
+  int OpenCount() const;  // the program's own handles, the standard ones not counted
+
+ private:
+  enum class Access : uint8_t { kRead = 0, kWrite = 1, kReadWrite = 2 };
+  struct Slot {
+    bool used = false;
+    int fd = -1;
+    Access access = Access::kRead;
+    // A created file is written to `tempPath` and renamed over `targetPath` on close, unless
+    // a write fell short or failed (`failed`): then the old file stays as it was.
+    bool creating = false;
+    bool failed = false;
+    std::string tempPath;
+    std::string targetPath;
+  };
+
+  int FreeSlot() const;
+  Slot* Find(uint16_t handle);
+  std::string PathOf(const std::string& hostName) const { return directory_ + "/" + hostName; }
+
+  std::string directory_;
+  std::array<Slot, kHandles> slots_{};
+  unsigned tempCounter_ = 0;
+};
+
+}  // namespace pc
