@@ -62,6 +62,8 @@ class EmbeddedSynth : public MidiSink {
   // --- MidiSink: the producer side. Never blocks, locks or allocates; a message that finds
   // the queue full is dropped and counted.
   void Send(const MidiMessage& message) override;
+  // The same, telling whether the message found room.
+  bool TrySend(const MidiMessage& message);
   // All notes off on every channel, at the next block the audio side renders.
   void Silence() override;
   uint64_t DroppedMessages() const { return dropped_.load(std::memory_order_relaxed); }
@@ -81,6 +83,9 @@ class EmbeddedSynth : public MidiSink {
   // The output stage follows this chip's MIDI, master, gain, treble and bass registers. The
   // mixer must outlive the synthesizer (or be detached with nullptr).
   void AttachMixer(const Sb16Mixer* mixer) { mixer_.store(mixer, std::memory_order_release); }
+
+  // Which tones the loaded SoundFonts hold (valid once Ready()).
+  const PresetMap& Presets() const { return presets_; }
 
   int SampleRateHz() const { return options_.sampleRateHz; }
   int64_t LatencyNs() const { return options_.latencyNs; }
@@ -114,7 +119,6 @@ class EmbeddedSynth : public MidiSink {
   bool synthRunning_ = false;  // FluidSynth's block grid has been started at a block boundary
   PresetMap presets_;
   std::array<uint8_t, 16> bankMsb_{};
-  GsEffects effects_;
   OutputStage output_;
   std::atomic<const Sb16Mixer*> mixer_{nullptr};
 };

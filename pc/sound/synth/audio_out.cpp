@@ -1,0 +1,80 @@
+#include "pc/sound/synth/audio_out.h"
+
+#include <SDL.h>
+
+#include "pc/sound/synth/embedded_synth.h"
+
+namespace pc {
+
+AudioOut::AudioOut(EmbeddedSynth& synth, AudioOutOptions options)
+    : synth_(synth), options_(std::move(options)) {}
+
+AudioOut::~AudioOut() { Stop(); }
+
+void AudioOut::Callback(void* self, uint8_t* stream, int bytes) {
+  // The audio thread: no lock, no allocation, no log.
+  auto& out = *static_cast<AudioOut*>(self);
+  out.synth_.Render(reinterpret_cast<float*>(stream), bytes / int(2 * sizeof(float)));
+}
+
+bool AudioOut::Open(const char* driver) {
+  // SDL picks its audio driver when the subsystem starts; the hint is what SDL_AUDIODRIVER
+  // would say.
+  if (driver) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    if (driver) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    return false;
+  }
+  subsystemUp_ = true;
+  SDL_AudioSpec want{};
+  want.freq = synth_.SampleRateHz();
+  want.format = AUDIO_F32SYS;
+  want.channels = 2;
+  want.samples = Uint16(options_.bufferFrames);
+  want.callback = &AudioOut::Callback;
+  want.userdata = this;
+  SDL_AudioSpec have{};
+  // No change allowed: SDL converts to whatever the device wants, so the synthesizer always
+  // renders at its own rate and the buffer size we asked for.
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (driver) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+  if (device_ == 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    subsystemUp_ = false;
+    return false;
+  }
+  grantedFrames_ = have.samples;
+  const char* name = SDL_GetCurrentAudioDriver();
+  driverName_ = name ? name : "";
+  return true;
+}
+
+bool AudioOut::Start(int64_t machineNowNs) {
+  if (device_) return true;
+  const char* wanted = options_.driver.empty() ? nullptr : options_.driver.c_str();
+  if (!Open(wanted)) {
+    problem_ = std::string("No audio device could be opened (") + SDL_GetError() +
+               "); playing on without sound.";
+    if (!Open("dummy")) {
+      problem_ += std::string(" Not even SDL's silent driver starts: ") + SDL_GetError();
+      return false;
+    }
+  }
+  synth_.StartClock(machineNowNs);
+  SDL_PauseAudioDevice(device_, 0);
+  return true;
+}
+
+void AudioOut::Stop() {
+  if (device_) {
+    SDL_CloseAudioDevice(device_);  // waits for a callback under way to return
+    device_ = 0;
+  }
+  if (subsystemUp_) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    subsystemUp_ = false;
+  }
+  driverName_.clear();
+}
+
+}  // namespace pc

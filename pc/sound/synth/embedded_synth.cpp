@@ -1,0 +1,251 @@
+#include "pc/sound/synth/embedded_synth.h"
+
+#include <fluidsynth.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "pc/sound/synth/sb16_mixer.h"
+
+namespace pc {
+namespace {
+
+constexpr int kDeviceId = 0x10;  // the GS messages address device 17
+constexpr int kDrumChannel = 9;
+
+int64_t AlignDown(int64_t frame) {
+  int64_t b = EmbeddedSynth::kBlockFrames;
+  return frame >= 0 ? frame / b * b : -((-frame + b - 1) / b * b);
+}
+int64_t AlignUp(int64_t frame) { return AlignDown(frame + EmbeddedSynth::kBlockFrames - 1); }
+
+// Why a SoundFont path cannot be used, or "" when it looks like one.
+std::string CheckSoundFont(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec))
+    return "The SoundFont " + path + " does not exist.";
+  if (std::filesystem::is_directory(path, ec))
+    return "The SoundFont " + path + " is a directory, not a file.";
+  std::ifstream probe(path, std::ios::binary);
+  if (!probe) return "The SoundFont " + path + " cannot be read.";
+  probe.close();
+  if (!fluid_is_soundfont(path.c_str()))
+    return "The file " + path + " is not a SoundFont (.sf2).";
+  return "";
+}
+
+}  // namespace
+
+EmbeddedSynth::EmbeddedSynth(SynthOptions options)
+    : options_(std::move(options)), output_(options_.sampleRateHz) {
+  settings_ = new_fluid_settings();
+  if (!settings_) {
+    error_ = "The synthesizer could not be set up.";
+    return;
+  }
+  fluid_settings_setstr(settings_, "synth.midi-bank-select", "gs");
+  fluid_settings_setint(settings_, "synth.device-id", kDeviceId);
+  fluid_settings_setnum(settings_, "synth.sample-rate", double(options_.sampleRateHz));
+  // One thread renders and applies every message, so FluidSynth's own lock (which the audio
+  // callback would otherwise take on every call) is not needed.
+  fluid_settings_setint(settings_, "synth.threadsafe-api", 0);
+  fluid_settings_setint(settings_, "synth.cpu-cores", 1);
+  synth_ = new_fluid_synth(settings_);
+  if (!synth_) error_ = "The synthesizer could not be started.";
+}
+
+EmbeddedSynth::~EmbeddedSynth() {
+  if (loader_.joinable()) loader_.join();
+  if (synth_) delete_fluid_synth(synth_);
+  if (settings_) delete_fluid_settings(settings_);
+}
+
+void EmbeddedSynth::Load() {
+  if (loadStarted_.exchange(true)) return;
+  loader_ = std::thread([this] { LoadFonts(); });
+}
+
+bool EmbeddedSynth::WaitLoaded() {
+  if (!loadStarted_.exchange(true)) {
+    LoadFonts();
+  } else {
+    loadDone_.wait(false, std::memory_order_acquire);
+  }
+  return Ready();
+}
+
+std::string EmbeddedSynth::Error() const {
+  if (!synth_ || loadDone_.load(std::memory_order_acquire)) return error_;
+  return "";
+}
+
+bool EmbeddedSynth::LoadFonts() {
+  auto finish = [this](bool ok) {
+    ready_.store(ok, std::memory_order_release);
+    loadDone_.store(true, std::memory_order_release);
+    loadDone_.notify_all();
+    return ok;
+  };
+  if (!synth_) return finish(false);
+
+  std::vector<std::string> paths;
+  if (!options_.soundFont.empty()) {
+    paths.push_back(options_.soundFont);
+  } else {
+    // The GS add-on has no bank 0 of its own: it only sits on top of the GM set.
+    paths = {kGmSoundFont, kGsSoundFont};
+  }
+  for (const std::string& path : paths) {
+    error_ = CheckSoundFont(path);
+    if (!error_.empty()) return finish(false);
+    int id = fluid_synth_sfload(synth_, path.c_str(), 0);
+    if (id == FLUID_FAILED) {
+      error_ = "The SoundFont " + path + " could not be loaded.";
+      return finish(false);
+    }
+    fluid_sfont_t* font = fluid_synth_get_sfont_by_id(synth_, id);
+    fluid_sfont_iteration_start(font);
+    int presets = 0;
+    while (fluid_preset_t* preset = fluid_sfont_iteration_next(font)) {
+      presets_.Add(fluid_preset_get_banknum(preset), fluid_preset_get_num(preset), id);
+      ++presets;
+    }
+    if (presets == 0) {
+      error_ = "The SoundFont " + path + " holds no instruments.";
+      return finish(false);
+    }
+  }
+  for (int channel = 0; channel < 16; ++channel) ApplyProgramChange(channel, 0);
+  return finish(true);
+}
+
+void EmbeddedSynth::Send(const MidiMessage& message) { TrySend(message); }
+
+bool EmbeddedSynth::TrySend(const MidiMessage& message) {
+  if (queue_.Push(message)) return true;
+  dropped_.fetch_add(1, std::memory_order_relaxed);
+  return false;
+}
+
+void EmbeddedSynth::Silence() { silenceRequested_.store(true, std::memory_order_release); }
+
+int64_t EmbeddedSynth::FrameOf(int64_t timeNs) const {
+  __int128 scaled = (__int128)(timeNs + options_.latencyNs) * options_.sampleRateHz;
+  __int128 frame = scaled / 1'000'000'000;
+  if (scaled < 0 && frame * 1'000'000'000 != scaled) --frame;  // floor
+  return int64_t(frame);
+}
+
+void EmbeddedSynth::StartClock(int64_t machineNowNs) {
+  // The frame of `machineNowNs` itself, without the latency, on the block grid.
+  __int128 frame = (__int128)machineNowNs * options_.sampleRateHz / 1'000'000'000;
+  position_ = AlignDown(int64_t(frame));
+  synthRunning_ = false;
+}
+
+void EmbeddedSynth::Render(float* stereo, int frames) {
+  if (frames <= 0) return;
+  const Sb16Mixer* mixer = mixer_.load(std::memory_order_acquire);
+  const MixerLevels levels = mixer ? mixer->Levels() : MixerLevels{};
+  const bool ready = Ready();
+  if (ready && silenceRequested_.exchange(false, std::memory_order_acq_rel))
+    fluid_synth_all_notes_off(synth_, -1);
+
+  float* out = stereo;
+  const int64_t end = position_ + frames;
+  while (position_ < end) {
+    if (!ready || (!synthRunning_ && position_ % kBlockFrames != 0)) {
+      // Nothing to play yet, or the synthesizer starts at the next block boundary so that its
+      // blocks line up with the frame grid.
+      int64_t until = ready ? std::min(end, AlignUp(position_ + 1)) : end;
+      if (!ready) {
+        // Messages sent before the samples are loaded have nothing to play them.
+        while (const MidiMessage* m = queue_.Front()) {
+          if (FrameOf(m->timeNs) >= until) break;
+          queue_.Pop();
+        }
+      }
+      std::memset(out, 0, size_t(until - position_) * 2 * sizeof(float));
+      out += (until - position_) * 2;
+      position_ = until;
+      continue;
+    }
+    synthRunning_ = true;
+    // FluidSynth has rendered everything before `nextBlock`; a message applied now sounds
+    // from there. Each message is applied just before the block that holds its frame, or at
+    // the next block when that one has already passed.
+    const int64_t nextBlock = AlignUp(position_);
+    const MidiMessage* m = queue_.Front();
+    while (m && FrameOf(m->timeNs) < nextBlock + kBlockFrames) {
+      Apply(*m);
+      queue_.Pop();
+      m = queue_.Front();
+    }
+    int64_t until = end;
+    if (m) until = std::min(end, AlignDown(FrameOf(m->timeNs)));
+    RenderSynth(out, int(until - position_));
+    out += (until - position_) * 2;
+    position_ = until;
+  }
+  output_.Process(stereo, frames, levels);
+}
+
+void EmbeddedSynth::RenderSynth(float* stereo, int frames) {
+  fluid_synth_write_float(synth_, frames, stereo, 0, 2, stereo, 1, 2);
+}
+
+void EmbeddedSynth::Apply(const MidiMessage& message) {
+  if (message.length == 0) return;
+  const uint8_t* b = message.bytes.data();
+  const int status = b[0];
+  if (status == 0xF0) {
+    ApplySysEx(message);
+    return;
+  }
+  if (status < 0x80 || status >= 0xF0) return;  // real-time and system common: nothing to do
+  const int channel = status & 0x0F;
+  const int kind = status & 0xF0;
+  const bool twoDataBytes = kind != 0xC0 && kind != 0xD0;
+  if (message.length < (twoDataBytes ? 3 : 2)) return;
+  switch (kind) {
+    case 0x80: fluid_synth_noteoff(synth_, channel, b[1]); break;
+    case 0x90: fluid_synth_noteon(synth_, channel, b[1], b[2]); break;
+    case 0xA0: fluid_synth_key_pressure(synth_, channel, b[1], b[2]); break;
+    case 0xB0:
+      if (b[1] == 0) bankMsb_[channel] = b[2];
+      fluid_synth_cc(synth_, channel, b[1], b[2]);
+      break;
+    case 0xC0: ApplyProgramChange(channel, b[1]); break;
+    case 0xD0: fluid_synth_channel_pressure(synth_, channel, b[1]); break;
+    case 0xE0: fluid_synth_pitch_bend(synth_, channel, b[1] | (b[2] << 7)); break;
+  }
+}
+
+void EmbeddedSynth::ApplyProgramChange(int channel, int program) {
+  // The tone is chosen here rather than by FluidSynth's own search, which substitutes the same
+  // way but logs a warning for every missing tone, from the audio thread.
+  PresetMap::Choice choice = presets_.Resolve(channel == kDrumChannel, bankMsb_[channel], program);
+  if (choice.soundFontId < 0) {
+    // Not even the substitute exists in this SoundFont: the channel stays silent.
+    fluid_synth_unset_program(synth_, channel);
+    return;
+  }
+  fluid_synth_program_select(synth_, channel, choice.soundFontId, choice.bank, choice.program);
+}
+
+void EmbeddedSynth::ApplySysEx(const MidiMessage& message) {
+  GsMacro macro;
+  if (DecodeGsMacro(message.bytes.data(), message.length, kDeviceId, macro)) {
+    ApplyGsMacro(synth_, macro);
+    return;
+  }
+  if (message.length < 3 || message.bytes[message.length - 1] != 0xF7) return;
+  // Everything else (GM and GS resets, other parameters) is FluidSynth's, without F0 and F7.
+  fluid_synth_sysex(synth_, reinterpret_cast<const char*>(message.bytes.data() + 1),
+                    message.length - 2, nullptr, nullptr, nullptr, 0);
+}
+
+}  // namespace pc

@@ -1,0 +1,101 @@
+#include "pc/sound/synth/offline_renderer.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pc {
+namespace {
+
+// Frames rendered per step: small enough that the queue never fills between two steps.
+constexpr int kStepFrames = 1024;
+
+}  // namespace
+
+OfflineRenderer::OfflineRenderer(SynthOptions options) : synth_(std::move(options)) {
+  synth_.AttachMixer(&mixer_);
+  synth_.WaitLoaded();
+  // Simulated time starts at machine time 0, as a machine does.
+  synth_.StartClock(0);
+}
+
+void OfflineRenderer::Add(const MidiMessage& message) {
+  if (!messages_.empty() && message.timeNs < messages_.back().timeNs) sorted_ = false;
+  messages_.push_back(message);
+}
+
+void OfflineRenderer::Add(int64_t timeNs, std::initializer_list<uint8_t> bytes) {
+  MidiMessage message;
+  message.timeNs = timeNs;
+  message.length = uint8_t(std::min<size_t>(bytes.size(), MidiMessage::kCapacity));
+  std::copy_n(bytes.begin(), message.length, message.bytes.begin());
+  Add(message);
+}
+
+int64_t OfflineRenderer::FramesFor(int64_t durationNs) const {
+  return int64_t((__int128)durationNs * synth_.SampleRateHz() / 1'000'000'000);
+}
+
+void OfflineRenderer::FeedUpTo(int64_t endFrame) {
+  if (!sorted_) {
+    std::stable_sort(messages_.begin() + long(nextMessage_), messages_.end(),
+                     [](const MidiMessage& a, const MidiMessage& b) { return a.timeNs < b.timeNs; });
+    sorted_ = true;
+  }
+  // Hand over every message due before the next block after this step: what an audio
+  // callback would find queued if the timer thread had been on time.
+  while (nextMessage_ < messages_.size() &&
+         synth_.FrameOf(messages_[nextMessage_].timeNs) < endFrame + EmbeddedSynth::kBlockFrames) {
+    // A burst larger than the queue waits for the next step (and plays a block late).
+    if (!synth_.TrySend(messages_[nextMessage_])) break;
+    ++nextMessage_;
+  }
+}
+
+std::vector<float> OfflineRenderer::Render(int64_t frames) {
+  std::vector<float> out(size_t(std::max<int64_t>(frames, 0)) * 2);
+  int64_t done = 0;
+  while (done < frames) {
+    int step = int(std::min<int64_t>(kStepFrames, frames - done));
+    FeedUpTo(synth_.FramePosition() + step);
+    synth_.Render(out.data() + done * 2, step);
+    done += step;
+  }
+  return out;
+}
+
+bool OfflineRenderer::WriteWav(const std::string& path, int64_t tailNs, std::string& error) {
+  int64_t lastNs = messages_.empty() ? 0 : messages_.back().timeNs;
+  if (!sorted_)
+    for (const MidiMessage& m : messages_) lastNs = std::max(lastNs, m.timeNs);
+  int64_t endFrame = synth_.FrameOf(lastNs + tailNs);
+  int64_t frames = std::max<int64_t>(0, endFrame - synth_.FramePosition());
+
+  SF_INFO info{};
+  info.samplerate = synth_.SampleRateHz();
+  info.channels = 2;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (!file) {
+    error = "Cannot write " + path + ": " + sf_strerror(nullptr);
+    return false;
+  }
+  // Floats beyond full scale are clipped, not wrapped.
+  sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+  bool ok = true;
+  for (int64_t done = 0; done < frames && ok;) {
+    int64_t chunk = std::min<int64_t>(frames - done, 48000);
+    std::vector<float> samples = Render(chunk);
+    ok = sf_writef_float(file, samples.data(), chunk) == chunk;
+    done += chunk;
+  }
+  if (!ok) error = "Cannot write " + path + ": " + sf_strerror(file);
+  if (sf_close(file) != 0 && ok) {
+    error = "Cannot finish " + path + ".";
+    ok = false;
+  }
+  return ok;
+}
+
+}  // namespace pc
