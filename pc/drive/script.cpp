@@ -1,0 +1,219 @@
+#include "pc/drive/script.h"
+
+#include <array>
+#include <optional>
+
+#include "pc/keys.h"
+
+namespace pc {
+namespace {
+
+struct ModifierName {
+  std::string_view name;
+  uint8_t flag;
+};
+
+constexpr std::array<ModifierName, 3> kModifiers{{
+    {"Shift", kLeftShift},
+    {"Ctrl", kCtrl},
+    {"Alt", kAlt},
+}};
+
+std::optional<uint8_t> ModifierFromName(std::string_view name) {
+  for (const ModifierName& modifier : kModifiers) {
+    if (name == modifier.name) return modifier.flag;
+  }
+  return std::nullopt;
+}
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+std::string_view TrimLeft(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  return text;
+}
+
+// Splits off the next blank-separated word of `rest`.
+std::string_view NextWord(std::string_view& rest) {
+  rest = TrimLeft(rest);
+  size_t end = 0;
+  while (end < rest.size() && !IsBlank(rest[end])) ++end;
+  std::string_view word = rest.substr(0, end);
+  rest.remove_prefix(end);
+  return word;
+}
+
+// After a command's arguments only blanks or a comment may follow. The comment needs a blank
+// before it so that "key #" still types the hash sign.
+bool OnlyCommentLeft(std::string_view rest) {
+  std::string_view trimmed = TrimLeft(rest);
+  if (trimmed.empty()) return true;
+  return trimmed.size() < rest.size() && trimmed.front() == '#';
+}
+
+bool ParseNumber(std::string_view word, uint64_t limit, uint64_t& value) {
+  if (word.empty() || word.size() > 10) return false;
+  value = 0;
+  for (char c : word) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + uint64_t(c - '0');
+  }
+  return value <= limit;
+}
+
+// Parses one line that is not blank and not a comment; false with `reason` set when malformed.
+bool ParseCommand(std::string_view line, ScriptCommand& command, std::string& reason) {
+  std::string_view rest = line;
+  std::string_view verb = NextWord(rest);
+
+  if (verb == "type") {
+    // The text starts after the single blank behind "type"; further blanks are typed.
+    std::string_view text = line.substr(verb.size());
+    if (!text.empty()) text.remove_prefix(1);
+    command.kind = ScriptCommandKind::Type;
+    for (char c : text) {
+      std::optional<BiosKey> key = BiosPairFor(KeyPress{NamedKey::None, c, 0});
+      if (!key) {
+        reason = "no key of the keyboard types this text";
+        return false;
+      }
+      command.keys.push_back(*key);
+    }
+    return true;
+  }
+
+  auto noMoreArguments = [&] {
+    if (OnlyCommentLeft(rest)) return true;
+    reason = "unexpected text after the command";
+    return false;
+  };
+
+  if (verb == "key") {
+    std::string_view name = NextWord(rest);
+    command.kind = ScriptCommandKind::Key;
+    BiosKey key;
+    bool queued = false;
+    if (name.empty() || !ParseKeyName(name, key, queued)) {
+      reason = "unknown key name";
+      return false;
+    }
+    if (queued) command.keys.push_back(key);
+    return noMoreArguments();
+  }
+  if (verb == "hold" || verb == "release") {
+    command.kind = verb == "hold" ? ScriptCommandKind::Hold : ScriptCommandKind::Release;
+    std::optional<uint8_t> flag = ModifierFromName(NextWord(rest));
+    if (!flag) {
+      reason = "expected Shift, Ctrl or Alt";
+      return false;
+    }
+    command.modifier = *flag;
+    return noMoreArguments();
+  }
+  if (verb == "tick") {
+    command.kind = ScriptCommandKind::Tick;
+    if (!ParseNumber(NextWord(rest), kMaxTicksPerCommand, command.count)) {
+      reason = "expected a number of interrupts from 0 to 1000000000";
+      return false;
+    }
+    return noMoreArguments();
+  }
+  if (verb == "cell") {
+    command.kind = ScriptCommandKind::Cell;
+    uint64_t x = 0, y = 0;
+    if (!ParseNumber(NextWord(rest), 79, x) || !ParseNumber(NextWord(rest), 49, y)) {
+      reason = "expected a column 0 to 79 and a row 0 to 49";
+      return false;
+    }
+    command.x = int(x);
+    command.y = int(y);
+    return noMoreArguments();
+  }
+  if (verb == "png") {
+    command.kind = ScriptCommandKind::Png;
+    command.path = std::string(NextWord(rest));
+    if (command.path.empty()) {
+      reason = "expected a file name";
+      return false;
+    }
+    return noMoreArguments();
+  }
+  if (verb == "screen" || verb == "attrs" || verb == "midi") {
+    command.kind = verb == "screen"  ? ScriptCommandKind::Screen
+                   : verb == "attrs" ? ScriptCommandKind::Attrs
+                                     : ScriptCommandKind::Midi;
+    return noMoreArguments();
+  }
+  reason = "unknown command";
+  return false;
+}
+
+}  // namespace
+
+bool ParseKeyName(std::string_view name, BiosKey& key, bool& queued) {
+  KeyPress press;
+  // Modifiers come first, each followed by "+"; what remains is the key. "Ctrl++" is Ctrl with
+  // the plus key, and a lone "+" is the plus character.
+  bool more = true;
+  while (more) {
+    more = false;
+    for (const ModifierName& modifier : kModifiers) {
+      size_t length = modifier.name.size();
+      if (name.size() > length + 1 && name.substr(0, length) == modifier.name &&
+          name[length] == '+') {
+        press.modifiers |= modifier.flag;
+        name.remove_prefix(length + 1);
+        more = true;
+      }
+    }
+  }
+  if (name.size() == 1) {
+    unsigned char c = static_cast<unsigned char>(name[0]);
+    if (c <= 0x20 || c >= 0x7F) return false;
+    press.key = NamedKey::None;
+    press.character = name[0];
+  } else {
+    std::optional<NamedKey> named = NamedKeyFromName(name);
+    if (!named) return false;
+    press.key = *named;
+  }
+  std::optional<BiosKey> pair = BiosPairFor(press);
+  if (!pair && press.key == NamedKey::None) {
+    // A character with no key at all is a bad name; a real key whose combination the BIOS
+    // swallows is a keystroke that queues nothing.
+    if (!BiosPairFor(KeyPress{NamedKey::None, press.character, 0})) return false;
+  }
+  queued = pair.has_value();
+  if (pair) key = *pair;
+  return true;
+}
+
+bool ParseScript(std::string_view source, Script& out, ScriptError& error) {
+  out.commands.clear();
+  int lineNumber = 0;
+  size_t position = 0;
+  while (position < source.size()) {
+    size_t end = source.find('\n', position);
+    if (end == std::string_view::npos) end = source.size();
+    std::string_view line = source.substr(position, end - position);
+    position = end + 1;
+    ++lineNumber;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+
+    std::string_view content = TrimLeft(line);
+    if (content.empty() || content.front() == '#') continue;
+    ScriptCommand command;
+    command.lineNumber = lineNumber;
+    std::string reason;
+    if (!ParseCommand(content, command, reason)) {
+      error = ScriptError{lineNumber, std::string(line), reason};
+      return false;
+    }
+    out.commands.push_back(std::move(command));
+  }
+  return true;
+}
+
+}  // namespace pc

@@ -1,0 +1,132 @@
+#include "pc/drive/script_driver.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "pc/dos.h"
+#include "pc/drive/dumps.h"
+#include "pc/drive/screenshot.h"
+#include "pc/machine.h"
+
+namespace pc {
+
+DumpOutput::~DumpOutput() {
+  if (file_) std::fclose(file_);
+}
+
+bool DumpOutput::Open(const std::string& path, std::string& error) {
+  std::FILE* file = std::fopen(path.c_str(), "w");
+  if (!file) {
+    error = "cannot create the dump file " + path;
+    return false;
+  }
+  if (file_) std::fclose(file_);
+  file_ = file;
+  return true;
+}
+
+bool DumpOutput::Write(const std::string& text) {
+  std::FILE* file = file_ ? file_ : stdout;
+  bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  return std::fflush(file) == 0 && written;
+}
+
+bool LoadScript(const std::string& path, Script& script, std::string& message) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    message = "cannot read the script " + path;
+    return false;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  ScriptError error;
+  if (!ParseScript(text.str(), script, error)) {
+    message =
+        path + ":" + std::to_string(error.lineNumber) + ": " + error.reason + ": " + error.line;
+    return false;
+  }
+  return true;
+}
+
+void ScriptDriver::Emit(const std::string& text) {
+  if (!output_.Write(text)) {
+    std::fprintf(stderr, "notewright: cannot write the script's dumps\n");
+    throw ProgramEnd{kDumpWriteStatus};
+  }
+}
+
+bool ScriptDriver::QueuePending(Machine& machine) {
+  bool queued = false;
+  machine.WithLock([&] {
+    while (!pending_.empty() && machine.keyboard.Push(pending_.front())) {
+      pending_.pop_front();
+      queued = true;
+    }
+  });
+  return queued;
+}
+
+void ScriptDriver::WaitForKey(Machine& machine) {
+  // Keys left over from a long "type" line come first; otherwise the script runs on until a
+  // line queues a key, so ticks, holds and dumps all happen while the program waits here.
+  if (QueuePending(machine)) return;
+  while (next_ < script_.commands.size()) {
+    const ScriptCommand& command = script_.commands[next_++];
+    Run(machine, command);
+    if (QueuePending(machine)) return;
+  }
+  Emit("end: waiting for key\n");
+  throw ProgramEnd{0};
+}
+
+void ScriptDriver::Run(Machine& machine, const ScriptCommand& command) {
+  switch (command.kind) {
+    case ScriptCommandKind::Key:
+    case ScriptCommandKind::Type:
+      pending_.insert(pending_.end(), command.keys.begin(), command.keys.end());
+      return;
+    case ScriptCommandKind::Hold:
+    case ScriptCommandKind::Release:
+      if (command.kind == ScriptCommandKind::Hold) {
+        heldFlags_ |= command.modifier;
+      } else {
+        heldFlags_ &= uint8_t(~command.modifier);
+      }
+      machine.WithLock([&] { machine.keyboard.SetHeldFlags(heldFlags_); });
+      return;
+    case ScriptCommandKind::Tick:
+      // FireTimerInterrupt takes the machine lock itself.
+      for (uint64_t i = 0; i < command.count; ++i) machine.FireTimerInterrupt();
+      return;
+    case ScriptCommandKind::Screen:
+    case ScriptCommandKind::Attrs:
+    case ScriptCommandKind::Cell: {
+      std::string text;
+      machine.WithLock([&] {
+        const uint8_t* page = machine.video.TextPage();
+        int rows = machine.video.State().rows;
+        if (command.kind == ScriptCommandKind::Screen) text = ScreenDump(page, rows);
+        if (command.kind == ScriptCommandKind::Attrs) text = AttrsDump(page, rows);
+        if (command.kind == ScriptCommandKind::Cell) text = CellDump(page, command.x, command.y);
+      });
+      Emit(text);
+      return;
+    }
+    case ScriptCommandKind::Midi: {
+      std::vector<MidiLogEntry> entries;
+      machine.WithLock([&] { entries = machine.midiLog.Take(); });
+      Emit(MidiDump(entries));
+      return;
+    }
+    case ScriptCommandKind::Png: {
+      std::string error;
+      if (!WriteScreenshot(machine, command.path, error)) {
+        std::fprintf(stderr, "notewright: script line %d: %s\n", command.lineNumber, error.c_str());
+        throw ProgramEnd{kDumpWriteStatus};
+      }
+      return;
+    }
+  }
+}
+
+}  // namespace pc

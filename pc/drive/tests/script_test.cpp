@@ -1,0 +1,126 @@
+#include "pc/drive/script.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace pc {
+namespace {
+
+struct GoodLine {
+  const char* line;
+  ScriptCommandKind kind;
+  std::vector<BiosKey> keys;  // Key and Type
+};
+
+// Lines that parse, with the pairs a key or type line queues.
+const GoodLine kGoodLines[] = {
+    {"key a", ScriptCommandKind::Key, {{'a', 0x1E}}},
+    {"key A", ScriptCommandKind::Key, {{'A', 0x1E}}},
+    {"key ?", ScriptCommandKind::Key, {{'?', 0x35}}},
+    {"key +", ScriptCommandKind::Key, {{'+', 0x0D}}},
+    {"key #", ScriptCommandKind::Key, {{'#', 0x04}}},
+    {"key Ctrl++", ScriptCommandKind::Key, {}},  // Ctrl on the = key gives nothing
+    {"key Shift+Ins", ScriptCommandKind::Key, {{0, 0x52, kLeftShift}}},
+    {"key Ctrl+Enter", ScriptCommandKind::Key, {{0x0A, 0x1C, kCtrl}}},
+    {"key Ctrl+F1", ScriptCommandKind::Key, {{0, 0x5E, kCtrl}}},
+    {"key Alt+x", ScriptCommandKind::Key, {{0, 0x2D, kAlt}}},
+    {"key Ctrl+Shift+Tab", ScriptCommandKind::Key, {{0, 0x94, kCtrl | kLeftShift}}},
+    {"key Ctrl+Alt+Del", ScriptCommandKind::Key, {}},
+    {"key Esc   # leave", ScriptCommandKind::Key, {{0x1B, 0x01}}},
+    {"  key Space", ScriptCommandKind::Key, {{0x20, 0x39}}},
+    {"key Enter\r", ScriptCommandKind::Key, {{0x0D, 0x1C}}},
+    {"type a B", ScriptCommandKind::Type, {{'a', 0x1E}, {' ', 0x39}, {'B', 0x30}}},
+    {"type  #", ScriptCommandKind::Type, {{' ', 0x39}, {'#', 0x04}}},
+    {"type", ScriptCommandKind::Type, {}},
+    {"hold Alt", ScriptCommandKind::Hold, {}},
+    {"release Shift", ScriptCommandKind::Release, {}},
+    {"tick 0", ScriptCommandKind::Tick, {}},
+    {"tick 36", ScriptCommandKind::Tick, {}},
+    {"screen", ScriptCommandKind::Screen, {}},
+    {"attrs # colours", ScriptCommandKind::Attrs, {}},
+    {"cell 79 49", ScriptCommandKind::Cell, {}},
+    {"midi", ScriptCommandKind::Midi, {}},
+    {"png shot.png", ScriptCommandKind::Png, {}},
+};
+
+class GoodLineTest : public ::testing::TestWithParam<GoodLine> {};
+
+TEST_P(GoodLineTest, Parses) {
+  const GoodLine& good = GetParam();
+  Script script;
+  ScriptError error;
+  ASSERT_TRUE(ParseScript(good.line, script, error)) << error.reason;
+  ASSERT_EQ(script.commands.size(), 1u);
+  const ScriptCommand& command = script.commands[0];
+  EXPECT_EQ(command.kind, good.kind);
+  ASSERT_EQ(command.keys.size(), good.keys.size());
+  for (size_t i = 0; i < good.keys.size(); ++i) {
+    EXPECT_EQ(command.keys[i], good.keys[i]) << i;
+    EXPECT_EQ(command.keys[i].heldFlags, good.keys[i].heldFlags) << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Script, GoodLineTest, ::testing::ValuesIn(kGoodLines));
+
+// Lines the loader refuses.
+const char* const kBadLines[] = {
+    "press a",           // unknown command
+    "key",               // no name
+    "key Escape",        // unknown key name
+    "key esc",           // names are case-sensitive
+    "key Shift",         // a modifier alone
+    "key Shift+",        // a modifier with no key
+    "key Hyper+a",       // unknown modifier
+    "key a b",           // two keys
+    "key a#",            // not a key name
+    "type caf\xC3\xA9",  // no key types it
+    "hold Meta",         //
+    "hold",              //
+    "tick",              // bad numbers
+    "tick -1",           //
+    "tick 2x",           //
+    "tick 1000000001",
+    "tick 99999999999",
+    "cell 80 0",   // off the screen
+    "cell 0 50",   //
+    "cell 3",      //
+    "png",         // no file
+    "screen now",  // stray argument
+    "midi#",       // not a command
+};
+
+class BadLineTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(BadLineTest, IsRefusedWithItsLineNumber) {
+  // The bad line comes after good ones, so its number must be counted right, comments and
+  // blank lines included.
+  std::string source = std::string("key a\n# comment\n\ntick 1\n") + GetParam() + "\nscreen\n";
+  Script script;
+  ScriptError error;
+  ASSERT_FALSE(ParseScript(source, script, error));
+  EXPECT_EQ(error.lineNumber, 5);
+  EXPECT_EQ(error.line, GetParam());
+  EXPECT_FALSE(error.reason.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Script, BadLineTest, ::testing::ValuesIn(kBadLines));
+
+TEST(ScriptTest, CommandsKeepOrderArgumentsAndLineNumbers) {
+  Script script;
+  ScriptError error;
+  ASSERT_TRUE(
+      ParseScript("tick 12\r\n\n   # note\ncell 3 2\npng out/a.png\nhold Ctrl", script, error));
+  ASSERT_EQ(script.commands.size(), 4u);
+  EXPECT_EQ(script.commands[0].count, 12u);
+  EXPECT_EQ(script.commands[0].lineNumber, 1);
+  EXPECT_EQ(script.commands[1].x, 3);
+  EXPECT_EQ(script.commands[1].y, 2);
+  EXPECT_EQ(script.commands[1].lineNumber, 4);
+  EXPECT_EQ(script.commands[2].path, "out/a.png");
+  EXPECT_EQ(script.commands[3].modifier, kCtrl);
+  EXPECT_EQ(script.commands[3].lineNumber, 6);
+}
+
+}  // namespace
+}  // namespace pc

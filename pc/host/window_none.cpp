@@ -1,0 +1,11 @@
+// Builds without the SDL2 front-end: a window is never available.
+#include "pc/host/window_choice.h"
+
+namespace pc {
+
+std::unique_ptr<Frontend> OpenWindowFrontend(Machine&, std::string& error) {
+  error = "this build has no window front-end; set NOTEWRIGHT_DRIVE to run from a script";
+  return nullptr;
+}
+
+}  // namespace pc
