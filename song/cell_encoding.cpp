@@ -39,9 +39,14 @@ MadeNote MakeNote(int octave, int key) {
 
 CellTextChars CellText(uint8_t effect, uint8_t parameter, uint8_t note) {
   NoteTextChars noteText = NoteText(note);
-  return {kHexDigits[effect >> 4],    kHexDigits[effect & 0x0F], kHexDigits[parameter >> 4],
-          kHexDigits[parameter & 0x0F], ' ',                       noteText[0],
-          noteText[1],                noteText[2]};
+  return {kHexDigits[effect >> 4],
+          kHexDigits[effect & 0x0F],
+          kHexDigits[parameter >> 4],
+          kHexDigits[parameter & 0x0F],
+          ' ',
+          noteText[0],
+          noteText[1],
+          noteText[2]};
 }
 
 // Tempo figures below 100 are padded with one blank so that the Bpm column lines up.
@@ -55,11 +60,21 @@ const std::array<std::string_view, kDigitCount> kSpeedLabels = {
 // "No Command" carries five blanks so that the first item is as wide as the longest one, which
 // sizes the pick list; the unused digits have nothing after the colon and blank.
 const std::array<std::string_view, kDigitCount> kCommandLabels = {
-    "Cmd 0: No Command     ", "Cmd 1: Set Velocity",    "Cmd 2: Set Pan",
-    "Cmd 3: Set Reverb",      "Cmd 4: Set Chorus",      "Cmd 5: Modulate",
-    "Cmd 6: Bend Up",         "Cmd 7: Bend Down",       "Cmd 8: ",
-    "Cmd 9: ",                "Cmd A: Increase Volume", "Cmd B: Decrease Volume",
-    "Cmd C: Set Volume",      "Cmd D: ",                "Cmd E: ",
+    "Cmd 0: No Command     ",
+    "Cmd 1: Set Velocity",
+    "Cmd 2: Set Pan",
+    "Cmd 3: Set Reverb",
+    "Cmd 4: Set Chorus",
+    "Cmd 5: Modulate",
+    "Cmd 6: Bend Up",
+    "Cmd 7: Bend Down",
+    "Cmd 8: ",
+    "Cmd 9: ",
+    "Cmd A: Increase Volume",
+    "Cmd B: Decrease Volume",
+    "Cmd C: Set Volume",
+    "Cmd D: ",
+    "Cmd E: ",
     "Cmd F: End Pattern",
 };
 

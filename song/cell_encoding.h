@@ -37,9 +37,15 @@ struct MadeNote {
 // The note of key 0..17 (semitones above C) in octave 0..7.
 MadeNote MakeNote(int octave, int key);
 
-inline constexpr int NoteOctave(uint8_t note) { return (note - 1) / kSemitones; }
-inline constexpr int NoteSemitone(uint8_t note) { return (note - 1) % kSemitones; }
-inline constexpr bool IsNote(uint8_t note) { return note >= kNoteLowest && note <= kNoteHighest; }
+inline constexpr int NoteOctave(uint8_t note) {
+  return (note - 1) / kSemitones;
+}
+inline constexpr int NoteSemitone(uint8_t note) {
+  return (note - 1) % kSemitones;
+}
+inline constexpr bool IsNote(uint8_t note) {
+  return note >= kNoteLowest && note <= kNoteHighest;
+}
 
 using CellTextChars = std::array<char, 8>;
 // Speed digit, command digit, parameter as two digits, a blank, the note text.
@@ -67,7 +73,6 @@ inline constexpr TrackDefaultValues kNewSongTrackDefaults{0x00, 0x68, 0x40, 0x00
 inline constexpr TrackDefaultValues kClearedTrackDefaults{0xFF, 0x68, 0x40, 0x00, 0x00};
 
 TrackDefaultValues GetTrackDefaults(const SongHeader& header, int pattern, int track);
-void SetTrackDefaults(SongHeader& header, int pattern, int track,
-                      const TrackDefaultValues& values);
+void SetTrackDefaults(SongHeader& header, int pattern, int track, const TrackDefaultValues& values);
 
 }  // namespace song

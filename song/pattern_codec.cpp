@@ -68,6 +68,8 @@ PatternExpansion ExpandPattern(std::span<const uint8_t> code,
   return Expand(code, block.data());
 }
 
-PatternExpansion MeasurePattern(std::span<const uint8_t> code) { return Expand(code, nullptr); }
+PatternExpansion MeasurePattern(std::span<const uint8_t> code) {
+  return Expand(code, nullptr);
+}
 
 }  // namespace song

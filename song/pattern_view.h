@@ -31,9 +31,7 @@ class BasicPatternView {
   explicit BasicPatternView(Byte* block) : block_(block) {}
 
   uint8_t Effect(int track, int row) const { return At(track, pattern::Plane::Effect, row); }
-  uint8_t Parameter(int track, int row) const {
-    return At(track, pattern::Plane::Parameter, row);
-  }
+  uint8_t Parameter(int track, int row) const { return At(track, pattern::Plane::Parameter, row); }
   uint8_t Note(int track, int row) const { return At(track, pattern::Plane::Note, row); }
   uint8_t Speed(int track, int row) const { return uint8_t(Effect(track, row) >> 4); }
   uint8_t Command(int track, int row) const { return uint8_t(Effect(track, row) & 0x0F); }
@@ -43,49 +41,33 @@ class BasicPatternView {
 
   // Writers: each is one byte store, so a timer tick reading the cell sees the old byte or the
   // new one, never a mixture.
-  void SetEffect(int track, int row, uint8_t value) const
-    requires(!std::is_const_v<Byte>)
-  {
+  void SetEffect(int track, int row, uint8_t value) const requires(!std::is_const_v<Byte>) {
     Ref(track, pattern::Plane::Effect, row) = value;
   }
-  void SetParameter(int track, int row, uint8_t value) const
-    requires(!std::is_const_v<Byte>)
-  {
+  void SetParameter(int track, int row, uint8_t value) const requires(!std::is_const_v<Byte>) {
     Ref(track, pattern::Plane::Parameter, row) = value;
   }
-  void SetNote(int track, int row, uint8_t value) const
-    requires(!std::is_const_v<Byte>)
-  {
+  void SetNote(int track, int row, uint8_t value) const requires(!std::is_const_v<Byte>) {
     Ref(track, pattern::Plane::Note, row) = value;
   }
   // The speed digit alone; the command digit stays.
-  void SetSpeed(int track, int row, uint8_t digit) const
-    requires(!std::is_const_v<Byte>)
-  {
+  void SetSpeed(int track, int row, uint8_t digit) const requires(!std::is_const_v<Byte>) {
     SetEffect(track, row, uint8_t((digit << 4) | (Effect(track, row) & 0x0F)));
   }
   // The command digit alone; the speed digit stays.
-  void SetCommand(int track, int row, uint8_t digit) const
-    requires(!std::is_const_v<Byte>)
-  {
+  void SetCommand(int track, int row, uint8_t digit) const requires(!std::is_const_v<Byte>) {
     SetEffect(track, row, uint8_t((Effect(track, row) & 0xF0) | (digit & 0x0F)));
   }
-  void SetCell(int track, int row, const Cell& cell) const
-    requires(!std::is_const_v<Byte>)
-  {
+  void SetCell(int track, int row, const Cell& cell) const requires(!std::is_const_v<Byte>) {
     SetEffect(track, row, cell.effect);
     SetParameter(track, row, cell.parameter);
     SetNote(track, row, cell.note);
   }
   // Empties every cell of one track column.
-  void ClearTrack(int track) const
-    requires(!std::is_const_v<Byte>)
-  {
+  void ClearTrack(int track) const requires(!std::is_const_v<Byte>) {
     std::memset(block_ + pattern::kColumnBytes * track, 0, pattern::kColumnBytes);
   }
-  void Clear() const
-    requires(!std::is_const_v<Byte>)
-  {
+  void Clear() const requires(!std::is_const_v<Byte>) {
     std::memset(block_, 0, pattern::kBlockBytes);
   }
 

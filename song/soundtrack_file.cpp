@@ -13,7 +13,9 @@ namespace {
 // Reads ask for this much at a time; DOS counts in 16 bits.
 constexpr uint16_t kReadChunkBytes = 0x8000;
 
-DosStatus Failed(uint16_t code) { return DosStatus{true, code}; }
+DosStatus Failed(uint16_t code) {
+  return DosStatus{true, code};
+}
 
 void Close(pc::DosCaller& dos, uint16_t handle, pc::DosResult* result = nullptr) {
   pc::DosRequest request;
@@ -118,8 +120,7 @@ DosStatus SaveSoundtrack(Soundtrack& song, const pc::Memory& memory, pc::DosCall
 }
 
 LoadResult LoadSoundtrack(Soundtrack& song, pc::Memory& memory, pc::DosCaller& dos,
-                          const MidiMode& mode, std::string_view name,
-                          const NewSongHooks& hooks) {
+                          const MidiMode& mode, std::string_view name, const NewSongHooks& hooks) {
   FileName fileName;
   fileName.SetBase(name);
   std::array<char, FileName::kSize> dosName = fileName.DosName();

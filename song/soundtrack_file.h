@@ -39,7 +39,6 @@ struct LoadResult {
 // The whole file is read and checked first; a file that cannot be read or is refused leaves
 // the soundtrack in memory untouched. Only then NewSong, and the blocks are allocated and filled.
 LoadResult LoadSoundtrack(Soundtrack& song, pc::Memory& memory, pc::DosCaller& dos,
-                          const MidiMode& mode, std::string_view name,
-                          const NewSongHooks& hooks);
+                          const MidiMode& mode, std::string_view name, const NewSongHooks& hooks);
 
 }  // namespace song
