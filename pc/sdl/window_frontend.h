@@ -1,0 +1,93 @@
+// The SDL2 window behind CreateWindowFrontend. All of it runs on the main thread, inside the
+// main flow's waits, with the machine lock released: the display is copied under the lock and
+// drawn outside it.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "pc/frontend.h"
+#include "pc/render/renderer.h"
+#include "pc/sdl/key_map.h"
+
+namespace pc {
+
+class Machine;
+
+class WindowFrontend : public Frontend {
+ public:
+  static constexpr int kBaseWidth = 640;
+  static constexpr int kBaseHeight = 400;
+  // The VGA's refresh in text mode 3 and mode 13h.
+  static constexpr int64_t kFramePeriodNs = 1'000'000'000 / 70;
+
+  explicit WindowFrontend(Machine& machine);
+  ~WindowFrontend() override;
+  WindowFrontend(const WindowFrontend&) = delete;
+  WindowFrontend& operator=(const WindowFrontend&) = delete;
+
+  // Opens the window; false with `error` set when no display can be opened.
+  bool Open(std::string& error);
+
+  void WaitForKey(Machine& machine) override;
+  void WaitFrame(Machine& machine) override;
+  void ChildStarting(Machine& machine) override;
+  void ChildEnded(Machine& machine) override;
+
+  // Handles every pending host event (keys, modifiers, window changes, close) without waiting.
+  void Pump();
+  // Draws the display into the window now, whether or not a frame is due.
+  void PresentNow();
+  // What the window shows, read back from it: its whole drawable area.
+  bool ReadWindow(Frame& out, std::string& error);
+  // The whole factor the 640x400 picture is scaled by, and where it sits in the window.
+  int Scale() const { return scale_; }
+  SDL_Rect PictureRect() const { return pictureRect_; }
+  bool Fullscreen() const;
+  SDL_Window* Window() const { return window_; }
+  // Where the blink phase comes from: SDL's milliseconds unless replaced (a test).
+  void SetBlinkClock(std::function<uint64_t()> milliseconds) {
+    blinkClock_ = std::move(milliseconds);
+  }
+
+ private:
+  // Runs `work` under the machine lock.
+  void Locked(const std::function<void()>& work);
+  void HandleEvent(const SDL_Event& event);
+  void PublishModifiers();
+  void ToggleFullscreen();
+  // Renders and presents when the display rate says a frame is due.
+  void PresentIfDue(int64_t nowNs);
+  void Draw();
+  void UpdateLayout();
+  // Waits for a host event, at most until `deadlineNs` on the machine's monotonic clock.
+  void WaitUntil(int64_t deadlineNs);
+
+  Machine& machine_;
+  KeyTranslator keys_;
+  bool videoStarted_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int textureWidth_ = 0, textureHeight_ = 0;
+  int scale_ = 1;
+  SDL_Rect pictureRect_{0, 0, kBaseWidth, kBaseHeight};
+
+  DisplaySnapshot snapshot_;
+  DisplaySnapshot shown_;  // what the window shows, to skip redrawing an unchanged screen
+  bool shownBlink_ = false;
+  bool dirty_ = true;  // the window needs drawing whatever the screen holds
+  Frame frame_;
+  std::function<uint64_t()> blinkClock_;
+
+  int64_t originNs_ = 0;  // the 70 Hz frame grid starts here
+  int64_t presentPeriodNs_ = 1'000'000'000 / 60;
+  int64_t nextPresentNs_ = 0;
+  bool childRunning_ = false;
+  uint8_t publishedFlags_ = 0xFF;
+};
+
+}  // namespace pc
