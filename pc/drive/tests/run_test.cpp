@@ -152,4 +152,42 @@ TEST_F(RunTest, AMissingScriptIsAScriptError) {
   EXPECT_NE(errors.find("absent.script"), std::string::npos) << errors;
 }
 
+TEST_F(RunTest, PngWritesAScreenshotAndAFailedOneEndsTheRun) {
+  ASSERT_EQ(Run("png " + (dir_ / "shot.png").string() + "\ncell 0 0\n"), 0);
+  std::ifstream png(dir_ / "shot.png", std::ios::binary);
+  std::string head(24, '\0');
+  png.read(head.data(), 24);
+  ASSERT_TRUE(png.good());
+  EXPECT_EQ(head.substr(0, 8), "\x89PNG\r\n\x1a\n");
+  // IHDR: 640 x 400, the text page's 80 x 25 cells of 8 x 16.
+  EXPECT_EQ(head.substr(16, 8), std::string("\0\0\x02\x80\0\0\x01\x90", 8));
+  EXPECT_EQ(lines_, (std::vector<std::string>{"cell 0 0: 45 07", "end: waiting for key"}));
+
+  ::testing::internal::CaptureStderr();
+  int status = Run("key a\npng " + (dir_ / "missing" / "shot.png").string() + "\nscreen\n");
+  std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 3);
+  EXPECT_NE(errors.find("line 2"), std::string::npos) << errors;
+  EXPECT_EQ(output_, "");
+}
+
+int ReturnsAtOnce(pc::Machine&) {
+  return 42;
+}
+
+TEST_F(RunTest, WithoutAScriptOrADisplayTheRunnerSaysSoAndFails) {
+  unsetenv("NOTEWRIGHT_DRIVE");
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  unsetenv("SDL_VIDEODRIVER");
+  char name[] = "quick";
+  char* argv[] = {name, nullptr};
+  ::testing::internal::CaptureStderr();
+  int status = pc::RunProgram(1, argv, pc::ProgramInfo{"quick", &ReturnsAtOnce, 0x1000});
+  std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(errors.find("quick: cannot open a window"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("NOTEWRIGHT_DRIVE"), std::string::npos) << errors;
+}
+
 }  // namespace
