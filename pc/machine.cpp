@@ -78,8 +78,17 @@ void Machine::WaitRetrace() {
 }
 
 void Machine::FireTimerInterrupt() {
-  // Deterministic time: the next deadline at the programmed rate.
-  deterministicTimeNs_ += pit.PeriodNs();
+  // Deterministic time: deadline n = base + n x divisor / 1193182 s, as the timer thread keeps
+  // it. Adding a rounded period each time would drift by up to 1 ns per interrupt.
+  const uint32_t divisor = pit.Divisor();
+  if (divisor != deterministicDivisor_) {
+    deterministicBaseNs_ = deterministicTimeNs_;  // a new rate continues from the last deadline
+    deterministicCount_ = 0;
+    deterministicDivisor_ = divisor;
+  }
+  ++deterministicCount_;
+  deterministicTimeNs_ = deterministicBaseNs_ + int64_t((__int128)deterministicCount_ * divisor *
+                                                        1000000000 / kTimerClockHz);
   FireTimerInterruptAt(deterministicTimeNs_);
 }
 

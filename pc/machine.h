@@ -66,8 +66,8 @@ class Machine {
   }
 
   // --- Waiting services of the main flow.
-  BiosKey ReadKey();     // INT 16h AH=10h (and 00h): waits until a key is queued
-  void WaitRetrace();    // one display frame
+  BiosKey ReadKey();   // INT 16h AH=10h (and 00h): waits until a key is queued
+  void WaitRetrace();  // one display frame
   // Asked by a front-end (window closed): the next ReadKey runs the close handler, which the
   // program sets to its orderly shutdown; without one the program simply ends.
   void RequestClose() { closeRequested_ = true; }
@@ -104,6 +104,10 @@ class Machine {
   bool inInterrupt_ = false;
   int64_t currentDeadlineNs_ = 0;
   int64_t deterministicTimeNs_ = 0;
+  // Deterministic deadlines count from the last change of rate, so rounding never accumulates.
+  int64_t deterministicBaseNs_ = 0;
+  uint64_t deterministicCount_ = 0;
+  uint32_t deterministicDivisor_ = 0;
   int64_t startNs_ = 0;
   bool closeRequested_ = false;
   std::function<void()> closeHandler_;
