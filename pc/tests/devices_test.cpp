@@ -1,0 +1,131 @@
+// The small devices: the BIOS key queue and shift flags, MIDI message assembly, the port bus.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "pc/keyboard.h"
+#include "pc/midi.h"
+#include "pc/port_bus.h"
+
+namespace pc::test {
+namespace {
+
+TEST(KeyboardTest, QueueKeepsOrderAndRefusesWhenFull) {
+  Memory memory;
+  Keyboard keyboard(memory);
+  for (int i = 0; i < Keyboard::kQueueSize; ++i) {
+    ASSERT_TRUE(keyboard.Push(BiosKey{uint8_t('a' + i % 26), uint8_t(i)}));
+  }
+  EXPECT_FALSE(keyboard.Push(BiosKey{'z', 0x2C}));
+  BiosKey key;
+  ASSERT_TRUE(keyboard.Peek(key));
+  EXPECT_EQ(key.scan, 0);
+  for (int i = 0; i < Keyboard::kQueueSize; ++i) {
+    ASSERT_TRUE(keyboard.Pop(key));
+    EXPECT_EQ(key.scan, i);
+  }
+  EXPECT_FALSE(keyboard.Pop(key));
+  // The ring wraps: room again, order kept.
+  keyboard.Push(BiosKey{0, 0x48});
+  keyboard.Push(BiosKey{0, 0x50});
+  keyboard.Pop(key);
+  EXPECT_EQ(key.Word(), 0x4800);
+  keyboard.Pop(key);
+  EXPECT_EQ(key.Word(), 0x5000);
+}
+
+TEST(KeyboardTest, ShiftFlagsFollowHeldKeysAndTheKeystrokesOwn) {
+  Memory memory;
+  memory.Write8(kShiftFlagsAddress, 0x20);  // Num Lock on: lock states are left alone
+  Keyboard keyboard(memory);
+  keyboard.SetHeldFlags(kAlt);
+  EXPECT_EQ(memory.Read8(kShiftFlagsAddress), 0x20 | kAlt);
+  EXPECT_EQ(memory.Read8(kShiftFlags2Address) & 0x03, 0x02);  // left Alt
+  keyboard.Push(BiosKey{0, 0x52, kLeftShift});                // Shift+Ins from a script
+  BiosKey key;
+  keyboard.Pop(key);
+  EXPECT_EQ(keyboard.ShiftFlags(), 0x20 | kAlt | kLeftShift);  // while the key is handled
+  keyboard.EndKeystroke();
+  EXPECT_EQ(keyboard.ShiftFlags(), 0x20 | kAlt);
+  keyboard.SetHeldFlags(kCtrl);
+  EXPECT_EQ(keyboard.ExtendedShiftState(), 0x0100 | 0x20 | kCtrl);
+  keyboard.SetHeldFlags(0);
+  EXPECT_EQ(keyboard.ShiftFlags(), 0x20);
+}
+
+std::string Assemble(std::initializer_list<int> bytes) {
+  MidiAssembler assembler;
+  std::ostringstream out;
+  for (int byte : bytes) {
+    MidiMessage message;
+    if (!assembler.Feed(uint8_t(byte), message)) continue;
+    out << '[';
+    for (int i = 0; i < message.length; ++i) {
+      out << (i ? " " : "") << std::hex << std::uppercase << int(message.bytes[i]);
+    }
+    out << ']';
+  }
+  return out.str();
+}
+
+TEST(MidiAssemblerTest, CutsStreamsIntoWholeMessages) {
+  struct Case {
+    const char* what;
+    std::initializer_list<int> bytes;
+    const char* messages;
+  } cases[] = {
+      {"note on", {0x90, 0x3C, 0x64}, "[90 3C 64]"},
+      {"running status", {0x90, 0x3C, 0x64, 0x3E, 0x50}, "[90 3C 64][90 3E 50]"},
+      {"one data byte", {0xC0, 0x05, 0x06}, "[C0 5][C0 6]"},
+      {"data without status", {0x3C, 0x64, 0x90, 0x3C, 0x64}, "[90 3C 64]"},
+      {"real-time inside", {0x90, 0x3C, 0xF8, 0x64}, "[F8][90 3C 64]"},
+      {"exclusive", {0xF0, 0x41, 0x10, 0x42, 0xF7}, "[F0 41 10 42 F7]"},
+      {"real-time inside exclusive", {0xF0, 0x41, 0xFE, 0x10, 0xF7}, "[FE][F0 41 10 F7]"},
+      {"exclusive ends running status",
+       {0x90, 0x3C, 0x64, 0xF0, 0x01, 0xF7, 0x3E, 0x64},
+       "[90 3C 64][F0 1 F7]"},
+      {"unterminated exclusive", {0xF0, 0x41, 0x10, 0x90, 0x3C, 0x64}, "[90 3C 64]"},
+      {"system common ends running status",
+       {0x90, 0x3C, 0x64, 0xF1, 0x05, 0x3E, 0x64},
+       "[90 3C 64][F1 5]"},
+      {"new status drops a partial message", {0x90, 0x3C, 0xB0, 0x07, 0x64}, "[B0 7 64]"},
+      {"tune request", {0xF6}, "[F6]"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Assemble(c.bytes), c.messages) << c.what;
+  }
+}
+
+class Latch : public PortDevice {
+ public:
+  explicit Latch(uint8_t value) : value_(value) {}
+  uint8_t In(uint16_t) override { return value_; }
+  void Out(uint16_t, uint8_t value) override { value_ = value; }
+
+ private:
+  uint8_t value_;
+};
+
+TEST(PortBusTest, UnmappedPortsReadFFAndMappingsShadow) {
+  PortBus bus;
+  Latch standard(0x11), scripted(0x22);
+  EXPECT_EQ(bus.In(0x330), 0xFF);
+  bus.Out(0x330, 0x3F);  // goes nowhere
+  EXPECT_EQ(bus.In(0x330), 0xFF);
+  ASSERT_TRUE(bus.Map(0x330, 2, standard));
+  EXPECT_EQ(bus.In(0x330), 0x11);
+  EXPECT_EQ(bus.In(0x331), 0x11);
+  EXPECT_EQ(bus.In(0x332), 0xFF);  // one past the range
+  EXPECT_EQ(bus.In(0x32F), 0xFF);
+  ASSERT_TRUE(bus.Map(0x331, 1, scripted));
+  EXPECT_EQ(bus.In(0x331), 0x22);
+  bus.Out(0x331, 0x33);
+  EXPECT_EQ(bus.In(0x330), 0x11);
+  bus.Unmap(scripted);
+  EXPECT_EQ(bus.In(0x331), 0x11);
+  bus.Unmap(standard);
+  EXPECT_EQ(bus.In(0x330), 0xFF);
+}
+
+}  // namespace
+}  // namespace pc::test
