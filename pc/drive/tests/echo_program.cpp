@@ -71,7 +71,16 @@ int Main(pc::Machine& machine) {
     installation.Send(0xC0);
     installation.Send(key.scan & 0x7F);
     if (key.character == 0x1B && key.scan == 0x01) return kEscStatus;
-    if (key.character == 0 && key.scan == 0x2D) throw pc::ProgramEnd{kAltXStatus};
+    if (key.character == 0 && key.scan == 0x2D) {
+      pc::DosRequest farewell;
+      farewell.function = 0x09;
+      farewell.text = "bye\r\n$";
+      machine.dos.Call(farewell);
+      pc::DosRequest terminate;
+      terminate.function = 0x4C;
+      terminate.al = kAltXStatus;
+      machine.dos.Call(terminate);  // does not come back
+    }
     if (key.character == 'L') machine.video.LoadFont8x8();
   }
 }

@@ -20,8 +20,8 @@ inline constexpr int kAltXStatus = 5;  // Alt+X ends the program with this
 
 // On every timer interrupt: B0 10 ff (ff: the low nibble of the shift flags at that moment).
 // On every key: C0 ss (ss: the key's scan code, low seven bits).
-// "L" switches to 50 rows; Esc returns kEscStatus; Alt+X ends the program from inside its
-// key loop with kAltXStatus, as DOS terminate does.
+// "L" switches to 50 rows; Esc returns kEscStatus; Alt+X prints "bye" through DOS and
+// terminates through DOS with kAltXStatus.
 int Main(pc::Machine& machine);
 
 }  // namespace echo
