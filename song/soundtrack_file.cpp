@@ -25,9 +25,9 @@ void Close(pc::DosCaller& dos, uint16_t handle, pc::DosResult* result = nullptr)
   if (result) *result = closed;
 }
 
-// One write request. The design took the written count on trust; a disk that fills up answers
-// with fewer bytes and no error, which would leave a cut-off file reported as saved. So the
-// count is checked and a short write shows the guard's " Write fault!".
+// One write request, with its count checked: a disk that fills up answers with fewer bytes and
+// no error, and trusting the count would leave a cut-off file reported as saved. A short write
+// shows the guard's " Write fault!".
 DosStatus Write(pc::DosCaller& dos, uint16_t handle, const uint8_t* bytes, size_t count) {
   pc::DosRequest request;
   request.function = dosfn::kWrite;

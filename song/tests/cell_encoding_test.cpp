@@ -77,7 +77,7 @@ TEST(Labels, PickListsShareOneWidth) {
   EXPECT_EQ(kSpeedLabels[4], "Spd 4: 109 Bpm");
 }
 
-TEST(GsInstrumentTable, DesignExamples) {
+TEST(GsInstrumentTable, KnownEntries) {
   struct Case {
     int entry;
     uint8_t program, bank;
