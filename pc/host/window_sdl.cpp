@@ -13,12 +13,20 @@ namespace {
 constexpr const char* kNoDisplay =
     "no display (set DISPLAY or WAYLAND_DISPLAY, or run a script with NOTEWRIGHT_DRIVE)";
 
+bool Set(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value;
+}
+
 // SDL falls back to a driver that shows nothing when there is no display. A program nobody
 // can see would wait for keys nobody can type, so that counts as no window, unless the user
-// asked for such a driver by name.
+// asked for a driver by name. Without any display in the environment SDL is not even tried.
+bool NoDisplayAtAll() {
+  return !Set("SDL_VIDEODRIVER") && !Set("DISPLAY") && !Set("WAYLAND_DISPLAY");
+}
+
 bool InvisibleByDefault() {
-  const char* requested = std::getenv("SDL_VIDEODRIVER");
-  if (requested && *requested) return false;
+  if (Set("SDL_VIDEODRIVER")) return false;
   const char* driver = SDL_GetCurrentVideoDriver();
   return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
@@ -26,6 +34,10 @@ bool InvisibleByDefault() {
 }  // namespace
 
 std::unique_ptr<Frontend> OpenWindowFrontend(Machine& machine, std::string& error) {
+  if (NoDisplayAtAll()) {
+    error = kNoDisplay;
+    return nullptr;
+  }
   std::unique_ptr<Frontend> window = CreateWindowFrontend(machine, error);
   if (!window) {
     error += "; " + std::string(kNoDisplay);
