@@ -96,6 +96,11 @@ TEST_F(RunTest, KeyModifiersLastUntilTheNextKeyIsAskedFor) {
   EXPECT_EQ(lines_, expected);
 }
 
+TEST_F(RunTest, AKeyTheBiosSwallowsReachesNothingAndTheScriptGoesOn) {
+  ASSERT_EQ(Run("key Ctrl+Alt+Del\ntick 1\nkey Ctrl+1\nmidi\n"), 0);
+  EXPECT_EQ(lines_, (std::vector<std::string>{"1: B0 10 00", "end: waiting for key"}));
+}
+
 TEST_F(RunTest, ATypeLineLongerThanTheBiosQueueArrivesWhole) {
   std::string text;
   for (int i = 0; i < 75; ++i) text += char('a' + i % 26);
