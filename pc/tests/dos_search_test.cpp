@@ -47,7 +47,8 @@ TEST(DosSearchTest, ListsEightThreeNamesOfRegularFilesInNameOrder) {
   ScratchDirectory scratch;
   WriteHostFile(scratch / "zeta.trk", "12345");
   WriteHostFile(scratch / "Alpha.TRK", std::string(70000, 'a'));  // size needs all 32 bits' bytes
-  WriteHostFile(scratch / "B.trk", "");
+  WriteHostFile(scratch / "b.trk", "");  // host byte order puts it after "C.TRK"
+  WriteHostFile(scratch / "C.TRK", "c");
   WriteHostFile(scratch / "LONGNAME1.TRK", "too long a base");
   WriteHostFile(scratch / "my song.trk", "blank in the name");
   WriteHostFile(scratch / "SONG.TRKX", "extension too long");
@@ -56,7 +57,8 @@ TEST(DosSearchTest, ListsEightThreeNamesOfRegularFilesInNameOrder) {
   WriteHostFile(scratch / ".hidden.trk", "no base");
   std::filesystem::create_directory(scratch / "DIR.TRK");
   Machine machine(ConfigFor(scratch.Path()));
-  std::vector<Found> expected = {{"ALPHA   TRK", 70000}, {"B       TRK", 0}, {"ZETA    TRK", 5}};
+  std::vector<Found> expected = {
+      {"ALPHA   TRK", 70000}, {"B       TRK", 0}, {"C       TRK", 1}, {"ZETA    TRK", 5}};
   EXPECT_EQ(Search(machine.dos, "????????TRK"), expected);
 }
 
