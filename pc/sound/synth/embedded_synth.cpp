@@ -143,6 +143,7 @@ void EmbeddedSynth::StartClock(int64_t machineNowNs) {
   // The frame of `machineNowNs` itself, without the latency, on the block grid.
   __int128 frame = (__int128)machineNowNs * options_.sampleRateHz / 1'000'000'000;
   position_ = AlignDown(int64_t(frame));
+  published_.store(position_, std::memory_order_release);
   synthRunning_ = false;
 }
 
@@ -152,7 +153,7 @@ void EmbeddedSynth::Render(float* stereo, int frames) {
   const MixerLevels levels = mixer ? mixer->Levels() : MixerLevels{};
   const bool ready = Ready();
   if (ready && silenceRequested_.exchange(false, std::memory_order_acq_rel))
-    fluid_synth_all_notes_off(synth_, -1);
+    fluid_synth_all_sounds_off(synth_, -1);
 
   float* out = stereo;
   const int64_t end = position_ + frames;
@@ -191,6 +192,7 @@ void EmbeddedSynth::Render(float* stereo, int frames) {
     position_ = until;
   }
   output_.Process(stereo, frames, levels);
+  published_.store(position_, std::memory_order_release);
 }
 
 void EmbeddedSynth::RenderSynth(float* stereo, int frames) {
@@ -243,6 +245,12 @@ void EmbeddedSynth::ApplySysEx(const MidiMessage& message) {
     return;
   }
   if (message.length < 3 || message.bytes[message.length - 1] != 0xF7) return;
+  // A Roland data set with a bad checksum is refused here, as a GS module refuses it, rather
+  // than by FluidSynth, which would log from the audio thread.
+  const uint8_t* b = message.bytes.data();
+  if (message.length >= 10 && b[1] == 0x41 && b[4] == 0x12 &&
+      RolandChecksum(b + 5, message.length - 7) != b[message.length - 2])
+    return;
   // Everything else (GM and GS resets, other parameters) is FluidSynth's, without F0 and F7.
   fluid_synth_sysex(synth_, reinterpret_cast<const char*>(message.bytes.data() + 1),
                     message.length - 2, nullptr, nullptr, nullptr, 0);

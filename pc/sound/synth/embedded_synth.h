@@ -64,7 +64,8 @@ class EmbeddedSynth : public MidiSink {
   void Send(const MidiMessage& message) override;
   // The same, telling whether the message found room.
   bool TrySend(const MidiMessage& message);
-  // All notes off on every channel, at the next block the audio side renders.
+  // Every voice on every channel stops at the next block the audio side renders (the machine
+  // is ending: decaying drums and released notes included).
   void Silence() override;
   uint64_t DroppedMessages() const { return dropped_.load(std::memory_order_relaxed); }
 
@@ -76,7 +77,8 @@ class EmbeddedSynth : public MidiSink {
   // frame falls before the end of the block being rendered. Silence while not loaded.
   void Render(float* stereo, int frames);
   // The absolute frame of the next frame Render produces.
-  int64_t FramePosition() const { return position_; }
+  // Safe from any thread (it is what the audio thread last finished).
+  int64_t FramePosition() const { return published_.load(std::memory_order_acquire); }
   // The frame at which a message stamped `timeNs` is due.
   int64_t FrameOf(int64_t timeNs) const;
 
@@ -116,6 +118,7 @@ class EmbeddedSynth : public MidiSink {
 
   // Audio side only.
   int64_t position_ = 0;
+  std::atomic<int64_t> published_{0};
   bool synthRunning_ = false;  // FluidSynth's block grid has been started at a block boundary
   PresetMap presets_;
   std::array<uint8_t, 16> bankMsb_{};

@@ -25,8 +25,8 @@ const std::array<ChorusSetting, 8> kGsChorusMacros = {{
     {4, 1.6, 0.60, 12.0, 1},  // Chorus 4
     {5, 2.0, 0.40, 10.0, 1},  // Feedback Chorus
     {2, 2.2, 0.20, 2.0, 1},   // Flanger
-    {1, 1.5, 0.10, 20.0, 0},  // Short Delay
-    {2, 2.5, 0.10, 28.0, 0},  // Short Delay Feedback
+    {1, 1.5, 0.15, 20.0, 0},  // Short Delay
+    {2, 2.5, 0.15, 28.0, 0},  // Short Delay Feedback
 }};
 
 }  // namespace pc

@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "pc/sound/synth/audio_out.h"
+#include "pc/sound/synth/embedded_synth.h"
+#include "pc/sound/synth/sb16_mixer.h"
+#include "synth_fixture.h"
+
+namespace pc {
+namespace {
+
+using namespace test;
+
+// The timer at 36.4 Hz (divisor 32768), as the player runs it; a short click (claves on the
+// drum channel) every sixth tick, so that each stands alone.
+constexpr int64_t kDivisor = 32768;
+constexpr int64_t kLatencyNs = 30'000'000;  // deliberately not a whole number of blocks
+constexpr int64_t kTotalFrames = kRate * 2;
+constexpr int kClaves = 75;
+
+int64_t TickNs(int64_t tick) { return tick * kDivisor * 1'000'000'000 / 1193182; }
+
+std::vector<int64_t> ClickTicks() {
+  std::vector<int64_t> ticks;
+  for (int64_t tick = 0; TickNs(tick) + kLatencyNs < 1900 * kMs; tick += 6) ticks.push_back(tick);
+  return ticks;
+}
+
+std::vector<MidiMessage> Clicks(const std::vector<int64_t>& ticks) {
+  std::vector<MidiMessage> messages = {Message(0, {0xB9, 91, 0}), Message(0, {0xB9, 93, 0})};
+  for (int64_t tick : ticks) {
+    messages.push_back(Message(TickNs(tick), {0x99, kClaves, 120}));
+    messages.push_back(Message(TickNs(tick + 1), {0x89, kClaves, 0}));
+  }
+  return messages;
+}
+
+SynthOptions Options() { return SynthOptions{"", kRate, kLatencyNs}; }
+
+// Plays the messages through EmbeddedSynth::Render in pieces of `chunk` frames, all queued in
+// advance (an audio callback of that size whose timer thread is never late).
+std::vector<float> RenderInChunks(const std::vector<MidiMessage>& messages, int chunk) {
+  EmbeddedSynth synth(Options());
+  Sb16Mixer mixer;
+  synth.AttachMixer(&mixer);
+  EXPECT_TRUE(synth.WaitLoaded());
+  for (const MidiMessage& m : messages) EXPECT_TRUE(synth.TrySend(m));
+  synth.StartClock(0);
+  std::vector<float> out(kTotalFrames * 2);
+  for (int64_t done = 0; done < kTotalFrames; done += chunk)
+    synth.Render(out.data() + done * 2, int(std::min<int64_t>(chunk, kTotalFrames - done)));
+  return out;
+}
+
+// The frames from a message's block to the moment its click crosses the threshold: a property
+// of the claves sample, measured on a click whose frame is the first of a block.
+int64_t IntrinsicDelay(float threshold) {
+  int64_t alignedNs = (6400 * 1'000'000'000LL) / kRate - kLatencyNs;  // frame 6400 = 100 blocks
+  OfflineRenderer renderer(Options());
+  while (renderer.Synth().FrameOf(alignedNs) % EmbeddedSynth::kBlockFrames != 0) ++alignedNs;
+  renderer.Add(0, {0xB9, 91, 0});
+  renderer.Add(alignedNs, {0x99, kClaves, 120});
+  std::vector<float> mono = Side(renderer.Render(kRate / 2));
+  int64_t frame = renderer.Synth().FrameOf(alignedNs);
+  return FirstAbove(mono, frame - 1000, frame + 2000, threshold) - frame;
+}
+
+class TickGrid : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ticks = ClickTicks();
+    messages = Clicks(ticks);
+    offline = RenderOffline(messages, kTotalFrames, Options());
+    threshold = 0.1f * *std::max_element(offline.begin(), offline.end());
+  }
+  // Every click's onset, less the sample's own delay, is at the start of the block that holds
+  // its tick's frame: never late, never more than one block early.
+  void ExpectOnTheGrid(const std::vector<float>& stereo) {
+    std::vector<float> mono = Side(stereo);
+    int64_t delay = IntrinsicDelay(threshold);
+    ASSERT_GE(delay, 0);
+    EmbeddedSynth clock(Options());  // only its frame arithmetic
+    for (int64_t tick : ticks) {
+      int64_t expected = clock.FrameOf(TickNs(tick));
+      int64_t onset = FirstAbove(mono, expected - 600, expected + 600, threshold);
+      ASSERT_GE(onset, 0) << "tick " << tick;
+      EXPECT_LE(onset - delay, expected) << "tick " << tick;
+      EXPECT_GT(onset - delay, expected - EmbeddedSynth::kBlockFrames) << "tick " << tick;
+    }
+  }
+  std::vector<int64_t> ticks;
+  std::vector<MidiMessage> messages;
+  std::vector<float> offline;
+  float threshold = 0;
+};
+
+TEST_F(TickGrid, OfflineClicksLandWithinOneBlockOfTheirFrames) {
+  ASSERT_GT(ticks.size(), 10u);
+  ExpectOnTheGrid(offline);
+}
+
+TEST_F(TickGrid, AnyBufferSizeGivesTheSameSamples) {
+  for (int chunk : {37, 256, 4096}) {
+    EXPECT_TRUE(RenderInChunks(messages, chunk) == offline) << "chunk " << chunk;
+  }
+  EXPECT_TRUE(RenderOffline(messages, kTotalFrames, Options()) == offline) << "a second run";
+}
+
+// The real callback path: SDL's disk driver writes what the callback produced to a file.
+TEST_F(TickGrid, TheAudioCallbackPlaysTheSameSamplesAtBuffers256And4096) {
+  for (int bufferFrames : {256, 4096}) {
+    SCOPED_TRACE(bufferFrames);
+    std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                 ("synth_disk_" + std::to_string(bufferFrames) + ".raw");
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "0", 1);  // as fast as it renders
+    EmbeddedSynth synth(Options());
+    Sb16Mixer mixer;
+    synth.AttachMixer(&mixer);
+    ASSERT_TRUE(synth.WaitLoaded());
+    for (const MidiMessage& m : messages) ASSERT_TRUE(synth.TrySend(m));
+    {
+      AudioOut out(synth, AudioOutOptions{bufferFrames, "disk"});
+      ASSERT_TRUE(out.Start(0)) << out.Problem();
+      ASSERT_EQ(out.DriverName(), "disk") << out.Problem();
+      EXPECT_EQ(out.BufferFrames(), bufferFrames);
+      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (synth.FramePosition() < kTotalFrames + 2 * bufferFrames &&
+             std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      out.Stop();
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::vector<float> written(kTotalFrames * 2);
+    in.read(reinterpret_cast<char*>(written.data()), std::streamsize(written.size() * 4));
+    EXPECT_EQ(in.gcount(), std::streamsize(written.size() * 4));
+    EXPECT_TRUE(written == offline);
+    std::filesystem::remove(file);
+  }
+}
+
+TEST(LateMessages, AMessageWhoseFrameHasPassedPlaysAtTheNextBlock) {
+  float threshold = 0;
+  {
+    // Loudness reference for the threshold.
+    OfflineRenderer renderer(Options());
+    renderer.Add(0, {0x99, kClaves, 120});
+    std::vector<float> out = Side(renderer.Render(kRate / 2));
+    threshold = 0.1f * *std::max_element(out.begin(), out.end());
+  }
+  int64_t delay = IntrinsicDelay(threshold);
+  EmbeddedSynth synth(Options());
+  ASSERT_TRUE(synth.WaitLoaded());
+  synth.StartClock(0);
+  std::vector<float> out(kRate * 2);
+  const int64_t renderedBefore = 10000;  // not on a block boundary
+  synth.Render(out.data(), int(renderedBefore));
+  // Stamped at machine time 0: its frame went by long before it arrived.
+  synth.Send(Message(0, {0x99, kClaves, 120}));
+  synth.Render(out.data() + renderedBefore * 2, int(kRate - renderedBefore));
+  int64_t onset = FirstAbove(Side(out), 0, kRate, threshold);
+  int64_t nextBlock = (renderedBefore / EmbeddedSynth::kBlockFrames + 1) * EmbeddedSynth::kBlockFrames;
+  EXPECT_EQ(onset - delay, nextBlock);
+}
+
+}  // namespace
+}  // namespace pc
