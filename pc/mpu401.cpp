@@ -15,7 +15,7 @@ void Mpu401::Answer(uint8_t value) {
 
 uint8_t Mpu401::In(uint16_t port) {
   if (port == base_) {
-    if (answerWaiting_) {
+    if (answerWaiting_ && !(behaviour_.inputBeforeAnswer && inputLeft_ > 0)) {
       answerWaiting_ = false;
       return answer_;
     }

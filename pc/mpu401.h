@@ -20,8 +20,9 @@ class Mpu401 : public PortDevice {
   struct Behaviour {
     bool acknowledgesReset = true;  // false: already in UART mode, a reset goes unanswered
     bool startsInUart = false;
-    int busyStatusReads = 0;        // status reads that report busy before each accepted byte
-    int inputBytesWaiting = 0;      // MIDI input bytes offered while output is busy
+    int busyStatusReads = 0;         // status reads that report busy before each accepted byte
+    int inputBytesWaiting = 0;       // MIDI input bytes offered while output is busy
+    bool inputBeforeAnswer = false;  // the waiting input is read before a command's answer
   };
 
   Mpu401(uint16_t base, MidiByteSink& sink) : Mpu401(base, sink, Behaviour{}) {}

@@ -1,0 +1,49 @@
+// The MPU-401 in UART mode: the only code that touches the interface's two registers.
+#pragma once
+
+#include <cstdint>
+
+#include "pc/port_bus.h"
+
+namespace player {
+
+class MpuPort {
+ public:
+  static constexpr uint8_t kReset = 0xFF;
+  static constexpr uint8_t kEnterUart = 0x3F;
+  static constexpr uint8_t kAcknowledge = 0xFE;
+  static constexpr uint8_t kBusy = 0x40;           // status bit 6
+  static constexpr uint8_t kNothingToRead = 0x80;  // status bit 7
+  // A byte the interface does not take within this many busy polls is given up, so that the
+  // timer interrupt never stalls on a stuck interface.
+  static constexpr int kBusyPolls = 255;
+  static constexpr int kCommandPolls = 65535;
+  static constexpr int kSettleReads = 0x7500;
+  // Results of Init as the start-up code tests them.
+  static constexpr uint16_t kInitOk = 0;
+  static constexpr uint16_t kInitFailed = 0xFFFF;
+
+  explicit MpuPort(pc::PortBus& bus) : bus_(bus) {}
+
+  uint16_t Init(uint16_t base);
+  void SetBase(uint16_t base) { base_ = base; }
+  uint16_t Base() const { return base_; }
+
+  void WriteByte(uint8_t value);
+  bool SendCommand(uint8_t command);  // true: acknowledged
+  void Settle();
+  void SendReverbType(uint8_t type) { SendGsMacro(0x30, type); }
+  void SendChorusType(uint8_t type) { SendGsMacro(0x38, type); }
+
+  uint8_t LastSettleStatus() const { return lastSettleStatus_; }
+
+ private:
+  uint8_t Status() { return bus_.In(uint16_t(base_ + 1)); }
+  void SendGsMacro(uint8_t addressLow, uint8_t type);
+
+  pc::PortBus& bus_;
+  uint16_t base_ = 0x330;
+  uint8_t lastSettleStatus_ = 0;
+};
+
+}  // namespace player

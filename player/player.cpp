@@ -1,0 +1,212 @@
+#include "player/player.h"
+
+#include "song/instrument_tables.h"
+
+namespace player {
+namespace {
+
+using ::song::pattern::CellOffset;
+using ::song::pattern::Plane;
+
+constexpr uint16_t kLastEntry = ::song::kOrderEntries - 1;
+
+// Sign and magnitude: bit 7 set plays the entry downwards.
+int8_t Transposition(uint8_t byte) {
+  int magnitude = byte & 0x7F;
+  return int8_t((byte & 0x80) ? -magnitude : magnitude);
+}
+
+// Instrument bytes the program-selection tables do not define (189..239 with the GS set,
+// 128..239 otherwise, 0xF9..0xFE) can only come from a file or a typed number; they play as
+// instrument 0, like 0xFF (none), so that no table is read past its end and they never land on
+// the drum channel by sorting after the drum sets.
+uint8_t PlayableInstrument(uint8_t instrument, uint16_t gmMode) {
+  if (::song::IsDrumSet(instrument)) return instrument;
+  int count = gmMode ? 128 : ::song::kGsInstrumentCount;
+  return instrument < count ? instrument : 0;
+}
+
+}  // namespace
+
+void Player::Start(uint16_t startPosition, uint16_t follow, uint16_t portAddress, uint16_t mode) {
+  orderPos = startPosition;
+  followOrder = follow;
+  mpuPort = portAddress;
+  gmMode = mode;
+  port.SetBase(portAddress);
+  row = 0;
+  tickCountdown = 1;
+  speed = 6;
+  for (TrackState& track : tracks) {
+    track.note = 0;
+    track.soundingKey = kNone;
+    track.soundingChannel = kNone;
+    track.instrument = 0;
+    track.velocity = 0;
+    track.reverb = 0;
+    track.chorus = 0;
+    track.pan = 0;
+    track.bendUpRate = 0;
+    track.bendDownRate = 0;
+    track.modulation = 0;
+    track.ownChannel = 0;
+    track.volume = 96;
+    track.bend = 0x2000;
+  }
+  trace.Reset();
+  if (song == nullptr) return;  // nothing to play: stay stopped
+  port.SendReverbType(song->reverbType());
+  port.SendChorusType(song->chorusType());
+  playing = kPlaying;
+}
+
+void Player::Stop() {
+  // Cleared before the first byte, so that no tick runs while the notes are released.
+  playing = 0;
+  for (int channel = 0; channel < ::song::kChannels; ++channel) {
+    Send(uint8_t(0xB0 + channel), 0x7B, 0x7F);
+  }
+  // The keys stay recorded: after Resume the next note on the track releases them again.
+  for (const ChannelSlot& slot : channelMap.slots) {
+    const TrackState& track = tracks[slot.slotTrack];
+    if (track.soundingKey != kNone)
+      Send(uint8_t(0x80 + track.soundingChannel), track.soundingKey, 0x7F);
+  }
+}
+
+TickResult Player::Tick() {
+  if (playing != kPlaying) return TickResult::Ok;
+  // A countdown of 0 (never set by the player) counts as 1 instead of wrapping to 255.
+  if (tickCountdown > 1) {
+    --tickCountdown;
+    EffectsTick();
+    return TickResult::Ok;
+  }
+  tickCountdown = 0;
+  return RowTick();
+}
+
+// Following past the last entry without meeting a Stop stops there, as a Stop entry would, so
+// the order list is never read beyond its 128 entries.
+uint8_t Player::EntryAt(uint16_t position) const {
+  return position <= kLastEntry ? song->orderEntry(position) : ::song::kOrderStop;
+}
+
+// An entry naming a pattern that has no block (possible only from a file) is refused like a
+// jump to an illegal position: the player stops and says so instead of reading nothing.
+bool Player::PatternPlayable(uint8_t pattern) const {
+  return song != nullptr && pattern < ::song::kPatterns && pattern < song->patternCount() &&
+         patternBlocks[pattern] != nullptr;
+}
+
+TickResult Player::RowTick() {
+  stepCount = 0;
+  for (;;) {
+    restartPass = false;
+    if (stepCount == kMaxSteps) return TickResult::IllegalJump;
+    // Read anew at every row, so an edit of the entry in play takes effect at the next row.
+    currentPattern = EntryAt(orderPos);
+    if (currentPattern == ::song::kOrderStop) {
+      Stop();
+      return TickResult::Ok;
+    }
+    if (currentPattern == ::song::kOrderGoTo) {
+      uint8_t target = song->orderTranspose(orderPos);
+      if (target > orderPos) return TickResult::IllegalJump;
+      orderPos = target;
+      ++stepCount;
+      continue;
+    }
+    if (!PatternPlayable(currentPattern)) return TickResult::IllegalJump;
+    if (row == 0) transposition = Transposition(song->orderTranspose(orderPos));
+    const uint8_t* block = patternBlocks[currentPattern];
+    // The tracks after an End Pattern are not read in that pass: the row ends there, and the
+    // repeated pass reads all 32 tracks at the new position. One End Pattern is one step.
+    for (int track = 0; track < ::song::kTracks && !restartPass; ++track) ReadCell(track, block);
+    if (!restartPass) break;
+  }
+  tickCountdown = speed;
+  if (++row == ::song::kRows) {
+    row = 0;
+    if (followOrder) ++orderPos;
+  }
+  channelMap.Allocate(tracks);
+  RowOutput();
+  return TickResult::Ok;
+}
+
+void Player::ReadCell(int track, const uint8_t* block) {
+  TrackState& state = tracks[track];
+  uint8_t effect = block[CellOffset(track, Plane::Effect, row)];
+  // Tracks are read in order, so of several speed digits in a row the highest track wins, and
+  // it already sets the length of this row.
+  if (effect >> 4) speed = uint8_t(effect >> 4);
+  state.command = effect & 0x0F;
+  state.bendUpRate = 0;
+  state.bendDownRate = 0;
+  state.parameter = block[CellOffset(track, Plane::Parameter, row)];
+  state.note = block[CellOffset(track, Plane::Note, row)];
+  if (row == 0) LoadSettings(state, track);
+  state.volumeUpRate = 0;
+  state.volumeDownRate = 0;
+
+  uint8_t value = state.parameter & 0x7F;
+  switch (state.command) {
+    case 0x1:
+      state.velocity = value;
+      break;
+    case 0x2:
+      state.pan = value;
+      break;
+    case 0x3:
+      state.reverb = value;
+      break;
+    case 0x4:
+      state.chorus = value;
+      break;
+    case 0x5:
+      state.modulation = value;
+      break;
+    case 0x6:
+      state.bendUpRate = state.parameter;
+      break;
+    case 0x7:
+      state.bendDownRate = state.parameter;
+      break;
+    case 0xA:
+      state.volumeUpRate = state.parameter;
+      break;
+    case 0xB:
+      state.volumeDownRate = state.parameter;
+      break;
+    case 0xC:
+      state.volume = value;
+      break;
+    case 0xF:
+      if (followOrder) ++orderPos;
+      row = 0;
+      restartPass = true;
+      ++stepCount;
+      break;
+    default:
+      break;
+  }
+}
+
+// Every pattern starts its tracks from their settings and full controller volume, whatever the
+// previous pattern left.
+void Player::LoadSettings(TrackState& state, int track) {
+  using ::song::TrackSetting;
+  state.instrument =
+      PlayableInstrument(song->setting(TrackSetting::Instrument, currentPattern, track), gmMode);
+  uint8_t velocity = song->setting(TrackSetting::Velocity, currentPattern, track);
+  state.velocity = velocity & 0x7F;
+  state.ownChannel = velocity >> 7;
+  // The editor keeps bit 7 clear; a file may not, and a data byte must stay below 0x80.
+  state.reverb = song->setting(TrackSetting::Reverb, currentPattern, track) & 0x7F;
+  state.chorus = song->setting(TrackSetting::Chorus, currentPattern, track) & 0x7F;
+  state.pan = song->setting(TrackSetting::Pan, currentPattern, track) & 0x7F;
+  state.volume = 96;
+}
+
+}  // namespace player
