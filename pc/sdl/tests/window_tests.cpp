@@ -164,6 +164,35 @@ TEST_F(HeadlessWindow, ReadKeyWaitsThroughTheFrontend) {
   EXPECT_EQ(key, (BiosKey{0x00, 0x5F}));  // Ctrl+F2
 }
 
+TEST_F(HeadlessWindow, Mode13hFillsThePictureDoubled) {
+  machine.video.SetMode(kGraphicsMode);
+  machine.ports.Out(Vga::kDacWriteIndexPort, 9);
+  for (uint8_t component : {63, 0, 21}) machine.ports.Out(Vga::kDacDataPort, component);
+  machine.video.GraphicsFrame()[199 * 320 + 319] = 9;  // the last pixel
+  window->PresentNow();
+  Frame shown;
+  std::string error;
+  ASSERT_TRUE(window->ReadWindow(shown, error)) << error;
+  const int scale = window->Scale();
+  const SDL_Rect picture = window->PictureRect();
+  EXPECT_EQ(WindowPixel(shown, picture, scale, 639, 399), 0xFF0055u);
+  EXPECT_EQ(WindowPixel(shown, picture, scale, 638, 398), 0xFF0055u);
+  EXPECT_EQ(WindowPixel(shown, picture, scale, 637, 399), 0u);
+}
+
+TEST(WindowWithoutDisplay, FailsWithAMessage) {
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  const char* display = std::getenv("DISPLAY");
+  std::string saved = display ? display : "";
+  unsetenv("DISPLAY");
+  Machine machine;
+  std::string error;
+  std::unique_ptr<Frontend> frontend = CreateWindowFrontend(machine, error);
+  if (!saved.empty()) setenv("DISPLAY", saved.c_str(), 1);
+  EXPECT_FALSE(frontend);
+  EXPECT_NE(error.find("window"), std::string::npos) << error;
+}
+
 // Under Xvfb: a real X window, resized by the test.
 class XvfbWindow : public HeadlessWindow {
  protected:
