@@ -13,9 +13,9 @@ struct SoundOptions {
   // NOTEWRIGHT_MIDI_OUT: "" or "synth" (embedded synthesizer), "alsa[:PORT]", "jack[:PORT]",
   // "none". PORT is a part of the destination port's name.
   std::string midiOut;
-  std::string soundFont;    // NOTEWRIGHT_SOUNDFONT, or "" for Debian's GM + GS pair
-  std::string blaster;      // BLASTER: where the AWE32's MPU-401 (P) and mixer (A) answer
-  bool audio = true;        // false: no audio device at all (deterministic runs)
+  std::string soundFont;  // NOTEWRIGHT_SOUNDFONT, or "" for Debian's GM + GS pair
+  std::string blaster;    // BLASTER: where the AWE32's MPU-401 (P) and mixer (A) answer
+  bool audio = true;      // false: no audio device at all (deterministic runs)
 };
 
 class SoundSystem {

@@ -1,0 +1,59 @@
+#include "pc/sound/midi_out_choice.h"
+
+#include <gtest/gtest.h>
+
+namespace pc {
+namespace {
+
+struct MidiOutCase {
+  const char* value;
+  MidiOutKind kind;
+  const char* portName;
+  bool problem;
+};
+
+TEST(MidiOutChoice, ReadsEveryFormAndRefusesTheRest) {
+  const MidiOutCase cases[] = {
+      {"", MidiOutKind::kSynth, "", false},
+      {"synth", MidiOutKind::kSynth, "", false},
+      {"alsa", MidiOutKind::kAlsa, "", false},
+      {"alsa:Midi Through", MidiOutKind::kAlsa, "Midi Through", false},
+      {"jack", MidiOutKind::kJack, "", false},
+      {"jack:fluid:midi", MidiOutKind::kJack, "fluid:midi", false},  // only the first colon
+      {"none", MidiOutKind::kNone, "", false},
+      {"fluidsynth", MidiOutKind::kNone, "", true},
+      {"none:x", MidiOutKind::kNone, "", true},
+      {"synth:x", MidiOutKind::kNone, "", true},
+      {"JACKX", MidiOutKind::kNone, "", true},
+  };
+  for (const MidiOutCase& c : cases) {
+    SCOPED_TRACE(c.value);
+    MidiOutChoice choice = ParseMidiOut(c.value);
+    EXPECT_EQ(choice.kind, c.kind);
+    EXPECT_EQ(choice.portName, c.portName);
+    EXPECT_EQ(!choice.problem.empty(), c.problem);
+    if (c.problem) {
+      EXPECT_NE(choice.problem.find(c.value), std::string::npos) << choice.problem;
+    }
+  }
+}
+
+TEST(MidiOutChoice, MixerBaseComesFromTheFirstAField) {
+  const std::pair<const char*, uint16_t> cases[] = {
+      {"A220 I5 D1 H5 P330 T6", 0x220},
+      {"A240 P300", 0x240},
+      {"P300 T6 A260", 0x260},
+      {"A330 P330", 0x220},  // the base must start with 2
+      {"A2", 0x220},         // no digit
+      {"A2x0", 0x220},
+      {"P330 T6", 0x220},  // no A field
+      {"", 0x220},
+  };
+  for (const auto& [blaster, base] : cases) {
+    SCOPED_TRACE(blaster);
+    EXPECT_EQ(MixerBaseFromBlaster(blaster), base);
+  }
+}
+
+}  // namespace
+}  // namespace pc
