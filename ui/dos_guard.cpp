@@ -130,6 +130,11 @@ void DosGuard::ShowError(uint16_t code) {
 
 void DosGuard::EndProgram() {
   if (!ending_ && shutdown_) {
+    // Should the shutdown end by unwinding (DOS terminate does), nothing is left ending.
+    struct Ending {
+      bool& flag;
+      ~Ending() { flag = false; }
+    } ending{ending_};
     ending_ = true;
     shutdown_();
   }

@@ -1,0 +1,131 @@
+// PickList: the bar, scrolling, paging, cancel and the box's size.
+#include "ui/tests/test_support.h"
+
+namespace ui::test {
+namespace {
+
+constexpr int kX = 10, kY = 4;
+constexpr uint8_t kListAttr = 0x70, kItemAttr = 0x71, kBarAttr = 0x1F;
+
+// " Item 00 " .. as an item list ended by 0xFF.
+std::string Items(int count) {
+  std::string list;
+  for (int i = 0; i < count; ++i) {
+    char item[32];
+    std::snprintf(item, sizeof item, " Item %02d ", i);
+    list += item;
+    list += '\0';
+  }
+  return list + '\xFF';
+}
+
+// What the open list showed when it waited for its last key.
+struct Shown {
+  int firstItem = -1;  // index on the first row
+  int barRow = -1;     // the row whose cells carry the bar attribute
+  int rows = 0;        // interior rows up to the bottom border
+};
+
+Shown ReadList(const pc::Machine& machine) {
+  Shown shown;
+  for (int y = kY + 1; CharAt(machine, kX, y) == 0xB3; ++y) {
+    if (shown.rows == 0) shown.firstItem = std::stoi(TextAt(machine, kX + 7, y, 2));
+    if (AttrAt(machine, kX + 1, y) == kBarAttr) shown.barRow = shown.rows;
+    ++shown.rows;
+  }
+  return shown;
+}
+
+using PickListTest = ToolkitTest;
+
+TEST_F(PickListTest, MovingScrollingAndPaging) {
+  struct Case {
+    const char* name;
+    int count, maxRows, bar, first;
+    std::vector<pc::BiosKey> keys;
+    Shown shown;  // before Enter
+    uint8_t result;
+  };
+  std::vector<pc::BiosKey> tenDowns(10, kDown);
+  const Case cases[] = {
+      {"short list: no scrolling",
+       8,
+       10,
+       0,
+       0,
+       {kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown},
+       {0, 7, 8},
+       7},
+      {"end of a short list", 8, 10, 0, 0, {kEnd}, {0, 7, 8}, 7},
+      {"ten downs scroll once", 16, 10, 0, 0, tenDowns, {1, 9, 10}, 10},
+      {"page down stops at the end", 16, 10, 0, 0, {kPgDn}, {6, 9, 10}, 15},
+      {"page up stops at the top", 16, 10, 0, 0, {kPgDn, kPgUp}, {0, 0, 10}, 0},
+      {"page down from the middle", 16, 10, 3, 2, {kPgDn}, {6, 9, 10}, 15},
+      {"up at the top does not wrap", 16, 10, 0, 0, {kUp}, {0, 0, 10}, 0},
+      {"up scrolls back", 16, 10, 0, 4, {kUp}, {3, 0, 10}, 3},
+      {"end and home", 16, 10, 2, 1, {kEnd, kHome}, {0, 0, 10}, 0},
+      {"page down moves a whole box", 30, 10, 0, 0, {kPgDn}, {10, 9, 10}, 19},
+      {"page up moves a whole box", 30, 10, 5, 20, {kPgUp}, {10, 0, 10}, 10},
+      {"initial bar", 16, 10, 5, 3, {}, {3, 5, 10}, 8},
+      // Character keys and unknown extended keys do nothing.
+      {"ignored keys", 16, 10, 1, 0, {Char('j'), Extended(0x3B), {'8', kScanUp}}, {0, 1, 10}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string items = Items(c.count);
+    Push(machine, c.keys);
+    Shown shown;
+    frontend.steps.push_back([&](pc::Machine& m) {
+      shown = ReadList(m);
+      m.keyboard.Push(kEnter);
+    });
+    uint8_t result = ui.PickList(kX, kY, kListAttr, kItemAttr, kBarAttr, c.maxRows, items.c_str(),
+                                 c.bar, c.first);
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(shown.firstItem, c.shown.firstItem);
+    EXPECT_EQ(shown.barRow, c.shown.barRow);
+    EXPECT_EQ(shown.rows, c.shown.rows);
+    EXPECT_EQ(ui.Windows().depth, 0);
+  }
+}
+
+TEST_F(PickListTest, EscCancelsAndRestoresTheScreen) {
+  FillBusyScreen(machine);
+  std::vector<uint8_t> before = Snapshot(machine);
+  std::string items = Items(16);
+  Push(machine, {kPgDn, kDown, kUp, kEsc});
+  EXPECT_EQ(ui.PickList(kX, kY, kListAttr, kItemAttr, kBarAttr, 10, items.c_str(), 0, 0),
+            kPickCancelled);
+  EXPECT_EQ(Snapshot(machine), before);
+  EXPECT_TRUE(dos.blocks.empty());
+}
+
+TEST_F(PickListTest, BoxIsAsWideAsTheFirstItemAndShortItemsArePadded) {
+  // The first item's escape pair takes no cell; the second item changes colour half way.
+  std::string items =
+      std::string(" Room 1        ") + '\0' + " Ro~\x4Fom 2" + '\0' + " Hall 1" + '\0' + '\xFF';
+  std::string row1, row2;
+  frontend.steps.push_back([&](pc::Machine& m) {
+    row1 = TextAt(m, kX, kY + 2, 17);
+    EXPECT_EQ(CharAt(m, kX + 16, kY), 0xBF);  // top-right corner: 15 columns inside
+    EXPECT_EQ(CharAt(m, kX + 16, kY + 4), 0xD9);
+    for (int x = kX + 1; x <= kX + 15; ++x) EXPECT_EQ(AttrAt(m, x, kY + 1), kBarAttr) << x;
+    EXPECT_EQ(AttrAt(m, kX + 3, kY + 2), kItemAttr);
+    EXPECT_EQ(AttrAt(m, kX + 4, kY + 2), 0x4F);
+    for (int x = kX + 8; x <= kX + 15; ++x) EXPECT_EQ(AttrAt(m, x, kY + 2), kListAttr) << x;
+    // The next item starts in the item attribute again.
+    EXPECT_EQ(AttrAt(m, kX + 2, kY + 3), kItemAttr);
+    m.keyboard.Push(kDown);
+  });
+  frontend.steps.push_back([&](pc::Machine& m) {
+    row2 = TextAt(m, kX, kY + 2, 17);
+    for (int x = kX + 1; x <= kX + 15; ++x) EXPECT_EQ(AttrAt(m, x, kY + 2), kBarAttr) << x;
+    m.keyboard.Push(kEnter);
+  });
+  EXPECT_EQ(ui.PickList(kX, kY, kListAttr, kItemAttr, kBarAttr, 12, items.c_str(), 0, 0), 1);
+  EXPECT_EQ(row1, "\xB3 Room 2        \xB3");
+  EXPECT_EQ(row2, row1);
+}
+
+}  // namespace
+}  // namespace ui::test
