@@ -94,11 +94,11 @@ void DosGuard::Failure(uint16_t code) {
 }
 
 void DosGuard::ShowError(uint16_t code) {
+  bool recoverable = IsRecoverableDosError(code);
   // A fatal failure while the program is already on its way out (the shutdown releasing its
   // memory) must not open the box and start the shutdown a second time.
-  if (ending_) EndProgram();
+  if (ending_ && !recoverable) EndProgram();
 
-  bool recoverable = IsRecoverableDosError(code);
   // The box's own save area is requested directly, never through the guard: when even that
   // fails, memory is exhausted, and the box shows that error unsaved and ends the program.
   WindowOpening opening = ui_.OpenWindowVia(services_, kMaxWindows + 1, kErrorBoxX, kErrorBoxY,
