@@ -80,8 +80,11 @@ class RandomSongs : public testing::PlayerRig {
   std::mt19937 rng;
 };
 
-TEST_F(RandomSongs, NeverBreakTheStreamOrLeaveTheSoundtrack) {
-  for (uint32_t seed = 1; seed <= 200; ++seed) {
+// Four runs of 50 fixed seeds each, so that they can run side by side.
+class RandomSongRun : public RandomSongs, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(RandomSongRun, NeverBreakTheStreamOrLeaveTheSoundtrack) {
+  for (uint32_t seed = GetParam() * 50 + 1; seed <= GetParam() * 50 + 50; ++seed) {
     SCOPED_TRACE(seed);
     NextCase();
     rng.seed(seed);
@@ -100,6 +103,8 @@ TEST_F(RandomSongs, NeverBreakTheStreamOrLeaveTheSoundtrack) {
     ASSERT_EQ(testing::CheckStream(recorder.bytes), "");
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomSongRun, ::testing::Range(0u, 4u));
 
 }  // namespace
 }  // namespace player
