@@ -89,7 +89,8 @@ std::unique_ptr<JackMidiSink> JackMidiSink::Open(const std::string& destination,
     if (ports) jack_free(ports);
     if (sink->connectedTo_.empty()) {
       problem = "JACK: no MIDI input port matching \"" + destination +
-                "\" could be connected; connect notewright:midi_out yourself.";
+                "\" could be connected; connect " + jack_port_name(sink->client_->port) +
+                " yourself.";
     }
   }
   return sink;

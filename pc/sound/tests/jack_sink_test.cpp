@@ -212,6 +212,18 @@ TEST_P(JackSinkTest, NotesArriveWholeOnTheTickGrid) {
   }
 }
 
+TEST_P(JackSinkTest, AnUnmatchedDestinationIsReportedButTheInterfaceStillWorks) {
+  Machine machine;
+  SoundOptions options;
+  options.midiOut = "jack:nosuchclient";
+  options.audio = false;
+  auto sound = CreateSoundSystem(machine, options);
+  EXPECT_NE(sound->Problem().find("\"nosuchclient\""), std::string::npos) << sound->Problem();
+  EXPECT_NE(sound->Problem().find(":midi_out"), std::string::npos) << sound->Problem();
+  machine.ports.Out(0x331, 0xFF);
+  EXPECT_EQ(machine.ports.In(0x330), 0xFE);
+}
+
 INSTANTIATE_TEST_SUITE_P(Periods, JackSinkTest, ::testing::Values(64, 1024));
 
 TEST(JackSink, WithoutAServerItSaysSoAndNothingAnswers) {
