@@ -187,6 +187,8 @@ void EmbeddedSynth::Render(float* stereo, int frames) {
     }
     int64_t until = end;
     if (m) until = std::min(end, AlignDown(FrameOf(m->timeNs)));
+    // Never stall the audio thread: at least the coming block is rendered.
+    if (until <= position_) until = std::min(end, nextBlock + kBlockFrames);
     RenderSynth(out, int(until - position_));
     out += (until - position_) * 2;
     position_ = until;

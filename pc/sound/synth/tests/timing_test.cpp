@@ -6,6 +6,8 @@
 #include <fstream>
 #include <thread>
 
+#include <fluidsynth.h>
+
 #include "pc/sound/synth/audio_out.h"
 #include "pc/sound/synth/embedded_synth.h"
 #include "pc/sound/synth/sb16_mixer.h"
@@ -57,18 +59,21 @@ std::vector<float> RenderInChunks(const std::vector<MidiMessage>& messages, int 
   return out;
 }
 
-// The frames from a message's block to the moment its click crosses the threshold: a property
-// of the claves sample, measured on a click whose frame is the first of a block.
+// The frames from the start of a note to the moment its click crosses the threshold: a
+// property of the claves sample, measured on FluidSynth alone, without the message timing.
 int64_t IntrinsicDelay(float threshold) {
-  int64_t alignedNs = (6400 * 1'000'000'000LL) / kRate - kLatencyNs;  // frame 6400 = 100 blocks
-  OfflineRenderer renderer(Options());
-  while (renderer.Synth().FrameOf(alignedNs) % EmbeddedSynth::kBlockFrames != 0) ++alignedNs;
-  renderer.Add(0, {0xB9, 91, 0});
-  renderer.Add(alignedNs, {0x99, kClaves, 120});
-  std::vector<float> mono = Side(renderer.Render(kRate / 2));
-  int64_t frame = renderer.Synth().FrameOf(alignedNs);
-  return FirstAbove(mono, frame - 1000, frame + 2000, threshold) - frame;
+  EmbeddedSynth synth(Options());
+  EXPECT_TRUE(synth.WaitLoaded());
+  fluid_synth_cc(synth.Fluid(), 9, 91, 0);
+  fluid_synth_cc(synth.Fluid(), 9, 93, 0);
+  fluid_synth_noteon(synth.Fluid(), 9, kClaves, 120);
+  std::vector<float> out(2 * 4096);
+  fluid_synth_write_float(synth.Fluid(), 4096, out.data(), 0, 2, out.data(), 1, 2);
+  return FirstAbove(Side(out), 0, 4096, threshold);
 }
+
+// Where a message stamped `timeNs` is due: (time + latency) x rate / 1e9.
+int64_t DueFrame(int64_t timeNs) { return (timeNs + kLatencyNs) * kRate / 1'000'000'000; }
 
 class TickGrid : public ::testing::Test {
  protected:
@@ -84,9 +89,8 @@ class TickGrid : public ::testing::Test {
     std::vector<float> mono = Side(stereo);
     int64_t delay = IntrinsicDelay(threshold);
     ASSERT_GE(delay, 0);
-    EmbeddedSynth clock(Options());  // only its frame arithmetic
     for (int64_t tick : ticks) {
-      int64_t expected = clock.FrameOf(TickNs(tick));
+      int64_t expected = DueFrame(TickNs(tick));
       int64_t onset = FirstAbove(mono, expected - 600, expected + 600, threshold);
       ASSERT_GE(onset, 0) << "tick " << tick;
       EXPECT_LE(onset - delay, expected) << "tick " << tick;
