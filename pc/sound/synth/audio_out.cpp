@@ -9,7 +9,9 @@ namespace pc {
 AudioOut::AudioOut(EmbeddedSynth& synth, AudioOutOptions options)
     : synth_(synth), options_(std::move(options)) {}
 
-AudioOut::~AudioOut() { Stop(); }
+AudioOut::~AudioOut() {
+  Stop();
+}
 
 void AudioOut::Callback(void* self, uint8_t* stream, int bytes) {
   // The audio thread: no lock, no allocation, no log.

@@ -20,20 +20,20 @@ int64_t AlignDown(int64_t frame) {
   int64_t b = EmbeddedSynth::kBlockFrames;
   return frame >= 0 ? frame / b * b : -((-frame + b - 1) / b * b);
 }
-int64_t AlignUp(int64_t frame) { return AlignDown(frame + EmbeddedSynth::kBlockFrames - 1); }
+int64_t AlignUp(int64_t frame) {
+  return AlignDown(frame + EmbeddedSynth::kBlockFrames - 1);
+}
 
 // Why a SoundFont path cannot be used, or "" when it looks like one.
 std::string CheckSoundFont(const std::string& path) {
   std::error_code ec;
-  if (!std::filesystem::exists(path, ec))
-    return "The SoundFont " + path + " does not exist.";
+  if (!std::filesystem::exists(path, ec)) return "The SoundFont " + path + " does not exist.";
   if (std::filesystem::is_directory(path, ec))
     return "The SoundFont " + path + " is a directory, not a file.";
   std::ifstream probe(path, std::ios::binary);
   if (!probe) return "The SoundFont " + path + " cannot be read.";
   probe.close();
-  if (!fluid_is_soundfont(path.c_str()))
-    return "The file " + path + " is not a SoundFont (.sf2).";
+  if (!fluid_is_soundfont(path.c_str())) return "The file " + path + " is not a SoundFont (.sf2).";
   return "";
 }
 
@@ -122,7 +122,9 @@ bool EmbeddedSynth::LoadFonts() {
   return finish(true);
 }
 
-void EmbeddedSynth::Send(const MidiMessage& message) { TrySend(message); }
+void EmbeddedSynth::Send(const MidiMessage& message) {
+  TrySend(message);
+}
 
 bool EmbeddedSynth::TrySend(const MidiMessage& message) {
   if (queue_.Push(message)) return true;
@@ -130,7 +132,9 @@ bool EmbeddedSynth::TrySend(const MidiMessage& message) {
   return false;
 }
 
-void EmbeddedSynth::Silence() { silenceRequested_.store(true, std::memory_order_release); }
+void EmbeddedSynth::Silence() {
+  silenceRequested_.store(true, std::memory_order_release);
+}
 
 int64_t EmbeddedSynth::FrameOf(int64_t timeNs) const {
   __int128 scaled = (__int128)(timeNs + options_.latencyNs) * options_.sampleRateHz;
@@ -215,16 +219,28 @@ void EmbeddedSynth::Apply(const MidiMessage& message) {
   const bool twoDataBytes = kind != 0xC0 && kind != 0xD0;
   if (message.length < (twoDataBytes ? 3 : 2)) return;
   switch (kind) {
-    case 0x80: fluid_synth_noteoff(synth_, channel, b[1]); break;
-    case 0x90: fluid_synth_noteon(synth_, channel, b[1], b[2]); break;
-    case 0xA0: fluid_synth_key_pressure(synth_, channel, b[1], b[2]); break;
+    case 0x80:
+      fluid_synth_noteoff(synth_, channel, b[1]);
+      break;
+    case 0x90:
+      fluid_synth_noteon(synth_, channel, b[1], b[2]);
+      break;
+    case 0xA0:
+      fluid_synth_key_pressure(synth_, channel, b[1], b[2]);
+      break;
     case 0xB0:
       if (b[1] == 0) bankMsb_[channel] = b[2];
       fluid_synth_cc(synth_, channel, b[1], b[2]);
       break;
-    case 0xC0: ApplyProgramChange(channel, b[1]); break;
-    case 0xD0: fluid_synth_channel_pressure(synth_, channel, b[1]); break;
-    case 0xE0: fluid_synth_pitch_bend(synth_, channel, b[1] | (b[2] << 7)); break;
+    case 0xC0:
+      ApplyProgramChange(channel, b[1]);
+      break;
+    case 0xD0:
+      fluid_synth_channel_pressure(synth_, channel, b[1]);
+      break;
+    case 0xE0:
+      fluid_synth_pitch_bend(synth_, channel, b[1] | (b[2] << 7));
+      break;
   }
 }
 

@@ -18,11 +18,11 @@ struct ReverbSetting {
 };
 
 struct ChorusSetting {
-  int voices = 0;         // 0..99
-  double level = 0;       // 0..10
-  double speedHz = 0;     // 0.1..5
-  double depthMs = 0;     // 0..256
-  int waveform = 0;       // FLUID_CHORUS_MOD_SINE (0) or _TRIANGLE (1)
+  int voices = 0;      // 0..99
+  double level = 0;    // 0..10
+  double speedHz = 0;  // 0.1..5
+  double depthMs = 0;  // 0..256
+  int waveform = 0;    // FLUID_CHORUS_MOD_SINE (0) or _TRIANGLE (1)
 };
 
 // Indexed by the macro type 0..7: Room 1, Room 2, Room 3, Hall 1, Hall 2, Plate, Delay,

@@ -39,8 +39,9 @@ int64_t OfflineRenderer::FramesFor(int64_t durationNs) const {
 
 void OfflineRenderer::FeedUpTo(int64_t endFrame) {
   if (!sorted_) {
-    std::stable_sort(messages_.begin() + long(nextMessage_), messages_.end(),
-                     [](const MidiMessage& a, const MidiMessage& b) { return a.timeNs < b.timeNs; });
+    std::stable_sort(
+        messages_.begin() + long(nextMessage_), messages_.end(),
+        [](const MidiMessage& a, const MidiMessage& b) { return a.timeNs < b.timeNs; });
     sorted_ = true;
   }
   // Hand over every message due before the next block after this step: what an audio

@@ -11,22 +11,31 @@ namespace {
 uint8_t KeptBits(uint8_t index) {
   if (index >= 0x30 && index <= 0x3A) return 0xF8;  // 5-bit volumes
   switch (index) {
-    case 0x3B: return 0xC0;  // PC speaker
-    case 0x3C: return 0x1F;  // output switches
+    case 0x3B:
+      return 0xC0;  // PC speaker
+    case 0x3C:
+      return 0x1F;  // output switches
     case 0x3D:
-    case 0x3E: return 0x7F;  // input switches
+    case 0x3E:
+      return 0x7F;  // input switches
     case 0x3F:
     case 0x40:
     case 0x41:
-    case 0x42: return 0xC0;  // input and output gain
-    case 0x43: return 0x01;  // automatic gain control
+    case 0x42:
+      return 0xC0;  // input and output gain
+    case 0x43:
+      return 0x01;  // automatic gain control
     case 0x44:
     case 0x45:
     case 0x46:
-    case 0x47: return 0xF0;  // treble, bass
-    case 0x80: return 0x0F;  // interrupt select
-    case 0x81: return 0xEB;  // DMA select
-    default: return 0x00;
+    case 0x47:
+      return 0xF0;  // treble, bass
+    case 0x80:
+      return 0x0F;  // interrupt select
+    case 0x81:
+      return 0xEB;  // DMA select
+    default:
+      return 0x00;
   }
 }
 
@@ -50,8 +59,12 @@ int LegacyLeftOf(uint8_t index) {
   return -1;
 }
 
-uint8_t FromNibble(uint8_t nibble) { return uint8_t(((nibble << 1) | 1) << 3); }
-uint8_t ToNibble(uint8_t reg) { return uint8_t((reg >> 3) >> 1); }
+uint8_t FromNibble(uint8_t nibble) {
+  return uint8_t(((nibble << 1) | 1) << 3);
+}
+uint8_t ToNibble(uint8_t reg) {
+  return uint8_t((reg >> 3) >> 1);
+}
 
 constexpr int kReferenceVolume = 24;  // the chip's reset volume, 0xC0 >> 3
 constexpr int kVolumeStepDb = 2;
@@ -133,8 +146,8 @@ MixerLevels Sb16Mixer::Levels() const {
     int midi = registers_[kMidiLeft + side].load(std::memory_order_acquire) >> 3;
     int master = registers_[kMasterLeft + side].load(std::memory_order_acquire) >> 3;
     int gain = registers_[kOutputGainLeft + side].load(std::memory_order_acquire) >> 6;
-    int db = (midi - kReferenceVolume) * kVolumeStepDb + (master - kReferenceVolume) * kVolumeStepDb +
-             gain * kGainStepDb;
+    int db = (midi - kReferenceVolume) * kVolumeStepDb +
+             (master - kReferenceVolume) * kVolumeStepDb + gain * kGainStepDb;
     levels.gain[side] = db == 0 ? 1.0f : float(std::pow(10.0, db / 20.0));
     auto tone = [](uint8_t reg) { return std::clamp((int(reg >> 4) - 8) * 2, -14, 14); };
     levels.trebleDb[side] = tone(registers_[kTrebleLeft + side].load(std::memory_order_acquire));

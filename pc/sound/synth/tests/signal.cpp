@@ -29,7 +29,9 @@ double Rms(const std::vector<float>& mono, size_t first, size_t count) {
   return last > first ? std::sqrt(sum / double(last - first)) : 0;
 }
 
-double Db(double ratio) { return 20 * std::log10(ratio); }
+double Db(double ratio) {
+  return 20 * std::log10(ratio);
+}
 
 double BandEnergy(const std::vector<float>& mono, int sampleRateHz, double lowHz, double highHz) {
   size_t n = 1;

@@ -94,7 +94,8 @@ TEST(EmbeddedSynthSound, ChannelMessagesShapeTheNote) {
          double centre = Db(Rms(Side(reference, 0)) / Rms(Side(reference, 1)));
          EXPECT_LT(Db(Rms(Side(out, 0)) / Rms(Side(out, 1))), centre - 6);
        }},
-      {"volume 0", {Message(0, {0xB0, 7, 0})},
+      {"volume 0",
+       {Message(0, {0xB0, 7, 0})},
        [](const std::vector<float>& out) { EXPECT_LT(Rms(out), 1e-4); }},
       {"all notes off midway",
        {Message(250 * kMs, {0xB0, 123, 0})},
@@ -108,7 +109,8 @@ TEST(EmbeddedSynthSound, ChannelMessagesShapeTheNote) {
                         Fundamental(Side(reference), kRate, 300, 2000);
          EXPECT_NEAR(ratio, std::pow(2.0, 2 / 12.0), 0.02);
        }},
-      {"modulation", {Message(0, {0xB0, 1, 127})},
+      {"modulation",
+       {Message(0, {0xB0, 1, 127})},
        [&](const std::vector<float>& out) { EXPECT_GT(Difference(out, reference), 0.05); }},
   };
   EXPECT_GT(Rms(reference), kAudible);
@@ -137,8 +139,8 @@ class BadSoundFont : public ::testing::Test {
  protected:
   void SetUp() override {
     dir = std::filesystem::temp_directory_path() /
-          ("synth_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-           "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+          ("synth_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "notes.txt") << "RIFF? no, a shopping list\n";
     std::ofstream(dir / "empty.sf2");

@@ -1,3 +1,4 @@
+#include <fluidsynth.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -5,8 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
-
-#include <fluidsynth.h>
 
 #include "pc/sound/synth/audio_out.h"
 #include "pc/sound/synth/embedded_synth.h"
@@ -25,7 +24,9 @@ constexpr int64_t kLatencyNs = 30'000'000;  // deliberately not a whole number o
 constexpr int64_t kTotalFrames = kRate * 2;
 constexpr int kClaves = 75;
 
-int64_t TickNs(int64_t tick) { return tick * kDivisor * 1'000'000'000 / 1193182; }
+int64_t TickNs(int64_t tick) {
+  return tick * kDivisor * 1'000'000'000 / 1193182;
+}
 
 std::vector<int64_t> ClickTicks() {
   std::vector<int64_t> ticks;
@@ -42,7 +43,9 @@ std::vector<MidiMessage> Clicks(const std::vector<int64_t>& ticks) {
   return messages;
 }
 
-SynthOptions Options() { return SynthOptions{"", kRate, kLatencyNs}; }
+SynthOptions Options() {
+  return SynthOptions{"", kRate, kLatencyNs};
+}
 
 // Plays the messages through EmbeddedSynth::Render in pieces of `chunk` frames, all queued in
 // advance (an audio callback of that size whose timer thread is never late).
@@ -73,7 +76,9 @@ int64_t IntrinsicDelay(float threshold) {
 }
 
 // Where a message stamped `timeNs` is due: (time + latency) x rate / 1e9.
-int64_t DueFrame(int64_t timeNs) { return (timeNs + kLatencyNs) * kRate / 1'000'000'000; }
+int64_t DueFrame(int64_t timeNs) {
+  return (timeNs + kLatencyNs) * kRate / 1'000'000'000;
+}
 
 class TickGrid : public ::testing::Test {
  protected:
@@ -168,7 +173,8 @@ TEST(LateMessages, AMessageWhoseFrameHasPassedPlaysAtTheNextBlock) {
   synth.Send(Message(0, {0x99, kClaves, 120}));
   synth.Render(out.data() + renderedBefore * 2, int(kRate - renderedBefore));
   int64_t onset = FirstAbove(Side(out), 0, kRate, threshold);
-  int64_t nextBlock = (renderedBefore / EmbeddedSynth::kBlockFrames + 1) * EmbeddedSynth::kBlockFrames;
+  int64_t nextBlock =
+      (renderedBefore / EmbeddedSynth::kBlockFrames + 1) * EmbeddedSynth::kBlockFrames;
   EXPECT_EQ(onset - delay, nextBlock);
 }
 

@@ -30,7 +30,9 @@ Bands Measure(const std::vector<float>& mono) {
           BandEnergy(mono, kRate, 12000, 20000)};
 }
 
-double EnergyDb(double after, double before) { return 10 * std::log10(after / before); }
+double EnergyDb(double after, double before) {
+  return 10 * std::log10(after / before);
+}
 
 TEST(OutputStage, TrebleAndBassShelveTheirEndsOfTheSpectrum) {
   struct Case {
@@ -66,9 +68,9 @@ TEST(OutputStage, FlatAndUnityLeavesSamplesUntouchedButClipsOverload) {
 TEST(MixerOnTheSynth, RegistersChangeLevelAndSpectrumOfTheSynthesizer) {
   // A crash cymbal over a low piano note: energy at both ends of the spectrum. Quiet, so that
   // +14 dB does not clip.
-  std::vector<MidiMessage> messages = {
-      Message(0, {0xB9, 7, 70}), Message(0, {0xB0, 7, 70}), Message(0, {0xB9, 91, 0}),
-      Message(0, {0xB0, 91, 0}), Message(0, {0x99, 49, 100}), Message(0, {0x90, 28, 100})};
+  std::vector<MidiMessage> messages = {Message(0, {0xB9, 7, 70}),   Message(0, {0xB0, 7, 70}),
+                                       Message(0, {0xB9, 91, 0}),   Message(0, {0xB0, 91, 0}),
+                                       Message(0, {0x99, 49, 100}), Message(0, {0x90, 28, 100})};
   auto render = [&](std::vector<std::pair<uint8_t, uint8_t>> writes) {
     OfflineRenderer renderer;
     for (auto [index, value] : writes) renderer.Mixer().Write(index, value);
