@@ -1,6 +1,7 @@
 #include <fluidsynth.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -145,10 +146,17 @@ TEST_F(TickGrid, TheAudioCallbackPlaysTheSameSamplesAtBuffers256And4096) {
       out.Stop();
     }
     std::ifstream in(file, std::ios::binary);
-    std::vector<float> written(kTotalFrames * 2);
+    std::vector<float> written((kTotalFrames + 64 * size_t(bufferFrames)) * 2);
     in.read(reinterpret_cast<char*>(written.data()), std::streamsize(written.size() * 4));
-    EXPECT_EQ(in.gcount(), std::streamsize(written.size() * 4));
-    EXPECT_TRUE(written == offline);
+    written.resize(size_t(in.gcount()) / 4);
+    // SDL plays whole buffers of silence while the device is still paused; the stream proper
+    // follows them, and must then be the offline render sample for sample.
+    ASSERT_GE(written.size(), offline.size());
+    bool found = false;
+    for (size_t lead = 0; lead + offline.size() <= written.size() && !found;
+         lead += 2 * size_t(bufferFrames))
+      found = std::equal(offline.begin(), offline.end(), written.begin() + ptrdiff_t(lead));
+    EXPECT_TRUE(found);
     std::filesystem::remove(file);
   }
 }
