@@ -1,0 +1,58 @@
+#include "pc/sound/synth/offline_renderer.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "synth_fixture.h"
+
+namespace pc {
+namespace {
+
+using namespace test;
+
+TEST(OfflineRenderer, WritesTheRenderAsA16BitStereoWavToTheEndOfTheTail) {
+  auto path = std::filesystem::temp_directory_path() / "offline_renderer_test.wav";
+  std::vector<MidiMessage> song = Note(0, 0, 0, 60, 200 * kMs);
+  const int64_t tailNs = 300 * kMs;
+  const SynthOptions options{"", kRate, 20 * kMs};
+  {
+    OfflineRenderer renderer(options);
+    ASSERT_TRUE(renderer.Ready());
+    for (const MidiMessage& m : song) renderer.Add(m);
+    std::string error;
+    ASSERT_TRUE(renderer.WriteWav(path.string(), tailNs, error)) << error;
+  }
+  SF_INFO info{};
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(info.channels, 2);
+  EXPECT_EQ(info.samplerate, kRate);
+  EXPECT_EQ(info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  // Up to the moment the last message sounds, plus the tail.
+  EXPECT_EQ(info.frames, (song.back().timeNs + options.latencyNs + tailNs) * kRate / 1'000'000'000);
+  std::vector<float> read(size_t(info.frames) * 2);
+  sf_readf_float(file, read.data(), info.frames);
+  sf_close(file);
+  std::filesystem::remove(path);
+
+  std::vector<float> rendered = RenderOffline(song, info.frames, options);
+  double worst = 0;
+  for (size_t i = 0; i < read.size(); ++i)
+    worst = std::max(worst, double(std::fabs(read[i] - rendered[i])));
+  EXPECT_LT(worst, 1.5 / 32768);  // the same samples, to 16 bits
+  EXPECT_GT(Rms(read), 0.005);
+}
+
+TEST(OfflineRenderer, AnUnwritableWavIsAnErrorWithItsName) {
+  OfflineRenderer renderer;
+  renderer.Add(0, {0x90, 60, 100});
+  std::string error;
+  EXPECT_FALSE(renderer.WriteWav("/nonexistent-dir/out.wav", 0, error));
+  EXPECT_NE(error.find("/nonexistent-dir/out.wav"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace pc
