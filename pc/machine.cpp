@@ -22,8 +22,9 @@ Machine::Machine(MachineConfig config)
 }
 
 Machine::~Machine() {
-  StopTimerThread();
+  // A timer thread may be waiting for the lock: let it in before asking it to stop.
   if (mainHolds_) LeaveMainFlow();
+  StopTimerThread();
 }
 
 void Machine::EnterMainFlow() {
@@ -118,7 +119,8 @@ void Machine::StartTimerThread() {
 }
 
 void Machine::StopTimerThread() {
-  if (timerThread_) timerThread_->Stop();
+  // The thread may be waiting for the lock to run a handler: it must get it to finish.
+  if (timerThread_) WithLockReleased([this] { timerThread_->Stop(); });
 }
 
 void Machine::BiosClockInterrupt(void* context) {

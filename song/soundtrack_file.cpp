@@ -138,6 +138,14 @@ LoadResult LoadSoundtrack(Soundtrack& song, pc::Memory& memory, pc::DosCaller& d
   Close(dos, opened.ax);  // a read handle has nothing to lose at close
   if (read.failed) return DosFailed(read.code);
 
+  LoadResult result = LoadSoundtrackBytes(song, memory, dos, mode, file, hooks);
+  if (!result.failed) song.fileName = fileName;
+  return result;
+}
+
+LoadResult LoadSoundtrackBytes(Soundtrack& song, pc::Memory& memory, pc::DosCaller& dos,
+                               const MidiMode& mode, std::span<const uint8_t> file,
+                               const NewSongHooks& hooks) {
   FileScan scan = ScanSoundtrackFile(file);
   if (scan.problem != FileProblem::None) {
     LoadResult result;
@@ -150,7 +158,6 @@ LoadResult LoadSoundtrack(Soundtrack& song, pc::Memory& memory, pc::DosCaller& d
 
   NewSong(song, dos, hooks);
   std::memcpy(song.header.Data(), file.data(), header::kSize);
-  song.fileName = fileName;
   // The count grows with each block obtained, so that a refused block leaves a soundtrack whose
   // count matches its table.
   song.header.patternCount() = 0;
@@ -161,7 +168,7 @@ LoadResult LoadSoundtrack(Soundtrack& song, pc::Memory& memory, pc::DosCaller& d
       NewSong(song, dos, hooks);
       return DosFailed(block.code);
     }
-    ExpandPattern(std::span<const uint8_t>(file).subspan(scan.patternOffset[p]),
+    ExpandPattern(file.subspan(scan.patternOffset[p]),
                   song.Pattern(memory, p).Bytes());
   }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string_view>
 
 #include "pc/dos.h"
@@ -40,5 +41,11 @@ struct LoadResult {
 // the soundtrack in memory untouched. Only then NewSong, and the blocks are allocated and filled.
 LoadResult LoadSoundtrack(Soundtrack& song, pc::Memory& memory, pc::DosCaller& dos,
                           const MidiMode& mode, std::string_view name, const NewSongHooks& hooks);
+
+// The same for a file already read into memory (the command-line tools read songs from any
+// path): checked whole, then taken over. The file name is left to the caller.
+LoadResult LoadSoundtrackBytes(Soundtrack& song, pc::Memory& memory, pc::DosCaller& dos,
+                               const MidiMode& mode, std::span<const uint8_t> file,
+                               const NewSongHooks& hooks);
 
 }  // namespace song

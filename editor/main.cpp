@@ -1,0 +1,19 @@
+// notewr: the Notewright editor.
+#include "editor/editor.h"
+#include "pc/host/run.h"
+
+namespace {
+
+int EditorMain(pc::Machine& machine) {
+  editor::Editor editor(machine);
+  editor::Startup(editor);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The image the editor keeps when it shrinks its memory block at start-up: its code, data and
+  // stack as a DOS program of this kind would need them.
+  pc::ProgramInfo info{"NOTEWR", &EditorMain, 0x1A00};
+  return pc::RunProgram(argc, argv, info);
+}
