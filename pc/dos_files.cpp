@@ -47,6 +47,8 @@ uint16_t WriteError(int error) {
   }
 }
 
+// Host errors while opening for reading. A file the user may not read answers 30, not DOS's 5,
+// for the reason above: the load dialog lists it, and picking it must not end the program.
 uint16_t ReadOpenError(int error) {
   switch (error) {
     case ENOENT:
@@ -56,6 +58,7 @@ uint16_t ReadOpenError(int error) {
       return kDosPathNotFound;
     case EACCES:
     case EPERM:
+      return kDosReadFault;
     case EISDIR:
       return kDosAccessDenied;
     case EMFILE:

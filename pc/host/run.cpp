@@ -42,9 +42,8 @@ int RunOnMachine(const ProgramInfo& info, MachineConfig config, Frontend* driver
   // A scripted run has no wall clock to play audio against.
   options.audio = !deterministic;
   std::unique_ptr<SoundSystem> sound = CreateSoundSystem(*machine, options);
-  if (std::string problem = sound->Problem(); !problem.empty()) {
-    std::fprintf(stderr, "%s: %s\n", info.name, problem.c_str());
-  }
+  std::string problem = sound->Problem();
+  if (!problem.empty()) std::fprintf(stderr, "%s: %s\n", info.name, problem.c_str());
 
   std::unique_ptr<Frontend> window;
   if (driver) {
@@ -75,6 +74,10 @@ int RunOnMachine(const ProgramInfo& info, MachineConfig config, Frontend* driver
   // Then no interrupt can reach the sound devices while they go quiet and are taken down.
   machine->LeaveMainFlow();
   machine->StopTimerThread();
+  // A backend can fail later too (the samples load while the card's utility runs): say why.
+  if (std::string later = sound->Problem(); later != problem && !later.empty()) {
+    std::fprintf(stderr, "%s: %s\n", info.name, later.c_str());
+  }
   sound->Silence();
   machine->SetFrontend(nullptr);
   sound.reset();

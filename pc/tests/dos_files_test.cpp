@@ -221,5 +221,30 @@ TEST_F(DosFilesTest, ReadOnlyDirectoryRefusesSavesRecoverably) {
   EXPECT_EQ(HostNames(scratch.Path()), std::vector<std::string>{"SONG.TRK"});
 }
 
+TEST_F(DosFilesTest, AnUnreadableFileIsARecoverableReadFault) {
+  WriteHostFile(scratch / "LOCKED.TRK", "a song nobody may read");
+  chmod((scratch / "LOCKED.TRK").c_str(), 0000);
+  chmod(scratch.Path().c_str(), 0755);
+  auto attempt = [&] {
+    Machine child(ConfigFor(scratch.Path()));
+    return std::vector<DosResult>{Open(child.dos, "LOCKED.TRK")};
+  };
+  std::vector<DosResult> results;
+  if (geteuid() == 0) {
+    results = InChild([&] {
+      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+      if (access(scratch.Path().c_str(), X_OK) != 0) _exit(3);
+      return attempt();
+    });
+    if (results.empty()) GTEST_SKIP() << "cannot become an unprivileged user here";
+  } else {
+    results = attempt();
+  }
+  ASSERT_EQ(results.size(), 1u);
+  // 30, not 5: the load dialog lists the file, and 5 would end the program.
+  EXPECT_TRUE(results[0].carry);
+  EXPECT_EQ(results[0].ErrorCode(), kDosReadFault);
+}
+
 }  // namespace
 }  // namespace pc::test
