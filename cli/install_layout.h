@@ -7,9 +7,11 @@
 namespace cli {
 
 struct InstallLayout {
-  std::string prefix;           // the directory above bin/
+  std::string prefix;  // the directory above bin/
   std::string Editor() const { return prefix + "/bin/notewr"; }
-  std::string HelperDirectory() const { return prefix + "/lib/notewright"; }  // INTRO, MEGAEM, EMUSET
+  std::string HelperDirectory() const {
+    return prefix + "/lib/notewright";
+  }  // INTRO, MEGAEM, EMUSET
   std::string Awe32Directory() const { return prefix + "/share/notewright/awe32"; }  // AWEUTIL.COM
 };
 

@@ -89,7 +89,8 @@ std::vector<BatchCommand> ParseBatchFile(const std::string& text) {
 std::string HostProgramFor(const InstallLayout& layout, const std::string& program) {
   std::string name = Upper(program);
   for (const char* suffix : {".EXE", ".COM"}) {
-    if (name.size() > 4 && name.compare(name.size() - 4, 4, suffix) == 0) name.resize(name.size() - 4);
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, suffix) == 0)
+      name.resize(name.size() - 4);
   }
   if (name == "NOTEWR") return layout.Editor();
   if (name == "INTRO" || name == "MEGAEM" || name == "EMUSET") {

@@ -12,7 +12,7 @@ inline constexpr const char* kBatchFileName = "notewrit.bat";
 inline constexpr const char* kDefaultBlaster = "A220 I5 D1 H5 P330 T6";
 
 struct BatchCommand {
-  std::string program;              // as written, e.g. "NOTEWR"
+  std::string program;  // as written, e.g. "NOTEWR"
   std::vector<std::string> arguments;
 };
 

@@ -11,7 +11,8 @@ namespace {
 // The environment block ends at the first double zero within its first 8000 bytes.
 constexpr int kEnvironmentSearchLimit = 8000;
 
-std::optional<std::string> Lookup(const pc::Memory& memory, pc::Segment block, std::string_view name) {
+std::optional<std::string> Lookup(const pc::Memory& memory, pc::Segment block,
+                                  std::string_view name) {
   const uint8_t* bytes = memory.At(block);
   int end = 0;
   while (end + 1 < kEnvironmentSearchLimit && !(bytes[end] == 0 && bytes[end + 1] == 0)) ++end;
@@ -20,7 +21,8 @@ std::optional<std::string> Lookup(const pc::Memory& memory, pc::Segment block, s
     int stringEnd = at;
     while (stringEnd <= end && bytes[stringEnd] != 0) ++stringEnd;
     std::string_view entry(reinterpret_cast<const char*>(bytes + at), size_t(stringEnd - at));
-    if (entry.size() > name.size() && entry.substr(0, name.size()) == name && entry[name.size()] == '=') {
+    if (entry.size() > name.size() && entry.substr(0, name.size()) == name &&
+        entry[name.size()] == '=') {
       return std::string(entry.substr(name.size() + 1));
     }
     at = stringEnd + 1;
@@ -32,7 +34,8 @@ std::optional<std::string> Lookup(const pc::Memory& memory, pc::Segment block, s
 // middle hex digit of the address.
 std::optional<uint16_t> Field(const std::string& value, char letter, char digit, uint16_t base) {
   size_t at = value.find(letter);
-  if (at == std::string::npos || at + 1 >= value.size() || value[at + 1] != digit) return std::nullopt;
+  if (at == std::string::npos || at + 1 >= value.size() || value[at + 1] != digit)
+    return std::nullopt;
   uint8_t d = at + 2 < value.size() ? uint8_t(value[at + 2]) : 0;
   return uint16_t(base + 0x10 * (d & 0x0F));
 }

@@ -16,10 +16,10 @@ namespace editor {
 
 // What start-up has done so far, so that Shutdown undoes exactly that.
 enum class StartupStage : uint8_t {
-  Started,      // memory, video mode and verify flag remembered
-  PortReady,    // the MPU-401 is in UART mode: MIDI may be sent
-  TimerRunning, // the timer handler is installed
-  SongReady,    // the empty soundtrack exists
+  Started,       // memory, video mode and verify flag remembered
+  PortReady,     // the MPU-401 is in UART mode: MIDI may be sent
+  TimerRunning,  // the timer handler is installed
+  SongReady,     // the empty soundtrack exists
 };
 
 struct Editor {

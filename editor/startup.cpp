@@ -117,7 +117,8 @@ void SetupTextScreen(Editor& editor) {
     page[x * 2 + 1] = 0x4F;
   }
   for (int i = 0; title[i]; ++i) page[i * 2] = uint8_t(title[i]);
-  for (int i = 0; texts::kMakersNotice[i]; ++i) page[(58 + i) * 2] = uint8_t(texts::kMakersNotice[i]);
+  for (int i = 0; texts::kMakersNotice[i]; ++i)
+    page[(58 + i) * 2] = uint8_t(texts::kMakersNotice[i]);
   for (int cell = pc::kTextColumns; cell < pc::kTextColumns * 50; ++cell) {
     page[cell * 2] = ' ';
     page[cell * 2 + 1] = 0x08;

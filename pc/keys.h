@@ -13,14 +13,38 @@ namespace pc {
 
 enum class NamedKey : uint8_t {
   None,  // a printable character key, given by its unshifted character
-  Esc, Enter, Tab, Backspace, Space,
-  Up, Down, Left, Right, Home, End, PgUp, PgDn, Ins, Del,
-  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+  Esc,
+  Enter,
+  Tab,
+  Backspace,
+  Space,
+  Up,
+  Down,
+  Left,
+  Right,
+  Home,
+  End,
+  PgUp,
+  PgDn,
+  Ins,
+  Del,
+  F1,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
+  F11,
+  F12,
 };
 
 struct KeyPress {
   NamedKey key = NamedKey::None;
-  char character = 0;   // with NamedKey::None: the character as typed ('a', 'A', '?', '=')
+  char character = 0;     // with NamedKey::None: the character as typed ('a', 'A', '?', '=')
   uint8_t modifiers = 0;  // ShiftFlag bits: kLeftShift (Shift), kCtrl, kAlt
 };
 

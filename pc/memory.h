@@ -26,7 +26,9 @@ class Memory {
 
   Memory() : bytes_(kBytes, 0) {}
 
-  uint8_t* At(Segment segment, uint16_t offset = 0) { return bytes_.data() + pc::Linear(segment, offset); }
+  uint8_t* At(Segment segment, uint16_t offset = 0) {
+    return bytes_.data() + pc::Linear(segment, offset);
+  }
   const uint8_t* At(Segment segment, uint16_t offset = 0) const {
     return bytes_.data() + pc::Linear(segment, offset);
   }

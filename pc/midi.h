@@ -38,7 +38,10 @@ class MidiAssembler {
  public:
   // Returns true when `value` completed a message, which is then in `out` (timeNs untouched).
   bool Feed(uint8_t value, MidiMessage& out);
-  void Reset() { length_ = 0; status_ = 0; }
+  void Reset() {
+    length_ = 0;
+    status_ = 0;
+  }
 
  private:
   static int DataBytesOf(uint8_t status);

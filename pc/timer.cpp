@@ -2,7 +2,9 @@
 
 namespace pc {
 
-uint8_t Pit::In(uint16_t) { return 0; }
+uint8_t Pit::In(uint16_t) {
+  return 0;
+}
 
 void Pit::Out(uint16_t port, uint8_t value) {
   if (port == kCommandPort) {

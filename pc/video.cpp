@@ -47,7 +47,7 @@ void Vga::ResetDac() {
   // The standard 16 text colours in the first entries; the renderer uses its own fixed palette
   // for text modes, this only matters to a program that reads the DAC back.
   static constexpr uint8_t kTextColours[16][3] = {
-      {0, 0, 0},    {0, 0, 42},  {0, 42, 0},  {0, 42, 42},  {42, 0, 0},  {42, 0, 42},
+      {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
       {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
       {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
   dac_.fill(0);

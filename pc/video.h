@@ -21,7 +21,7 @@ inline constexpr int kGraphicsHeight = 200;
 // video memory (Memory at B800 for text, A000 for mode 13h).
 struct VideoState {
   uint8_t mode = kTextMode;
-  int rows = 25;              // 25 with the 8x16 font, 50 after the 8x8 font is loaded
+  int rows = 25;               // 25 with the 8x16 font, 50 after the 8x8 font is loaded
   uint8_t cursorStart = 0x06;  // cursor shape: start and end scan lines; start bit 5 hides it
   uint8_t cursorEnd = 0x07;
   uint8_t cursorRow = 0;
@@ -65,12 +65,12 @@ class VideoBios {
  public:
   VideoBios(Memory& memory, Vga& vga) : memory_(memory), vga_(vga) {}
 
-  void SetMode(uint8_t mode);           // AH=00h: clears the screen; text modes get 25 rows
-  uint8_t GetMode() const { return state_.mode; }  // AH=0Fh
-  void LoadFont8x8();                    // AX=1112h, block 0: 50 text rows
-  void SetCursorShape(uint8_t start, uint8_t end);  // AH=01h
+  void SetMode(uint8_t mode);  // AH=00h: clears the screen; text modes get 25 rows
+  uint8_t GetMode() const { return state_.mode; }       // AH=0Fh
+  void LoadFont8x8();                                   // AX=1112h, block 0: 50 text rows
+  void SetCursorShape(uint8_t start, uint8_t end);      // AH=01h
   void SetCursorPosition(uint8_t row, uint8_t column);  // AH=02h, page 0
-  void Teletype(uint8_t character);      // AH=0Eh: CR, LF, BS, BEL and scrolling
+  void Teletype(uint8_t character);                     // AH=0Eh: CR, LF, BS, BEL and scrolling
 
   const VideoState& State() const { return state_; }
 

@@ -168,8 +168,7 @@ LoadResult LoadSoundtrackBytes(Soundtrack& song, pc::Memory& memory, pc::DosCall
       NewSong(song, dos, hooks);
       return DosFailed(block.code);
     }
-    ExpandPattern(file.subspan(scan.patternOffset[p]),
-                  song.Pattern(memory, p).Bytes());
+    ExpandPattern(file.subspan(scan.patternOffset[p]), song.Pattern(memory, p).Bytes());
   }
 
   LoadResult result;

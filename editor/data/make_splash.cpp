@@ -21,11 +21,11 @@ constexpr int kWidth = 320;
 constexpr int kHeight = 200;
 
 // Palette regions.
-constexpr int kSkyFirst = 0, kSkyCount = 64;       // background gradient, top to bottom
-constexpr int kGoldFirst = 64, kGoldCount = 48;    // lettering, dark to bright
-constexpr int kShadow = 120;                       // lettering shadow
-constexpr int kInkFirst = 128, kInkCount = 32;     // stave and notes, faint to bright
-constexpr int kStarFirst = 160, kStarCount = 16;   // stars
+constexpr int kSkyFirst = 0, kSkyCount = 64;      // background gradient, top to bottom
+constexpr int kGoldFirst = 64, kGoldCount = 48;   // lettering, dark to bright
+constexpr int kShadow = 120;                      // lettering shadow
+constexpr int kInkFirst = 128, kInkCount = 32;    // stave and notes, faint to bright
+constexpr int kStarFirst = 160, kStarCount = 16;  // stars
 constexpr int kSubtitle = 180;
 
 struct Rgb {
@@ -64,7 +64,8 @@ class Picture {
 
 std::vector<uint8_t> ReadFont(const char* path) {
   std::ifstream in(path, std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
   if (bytes.size() < 4 + 256 * 16 || bytes[0] != 0x36 || bytes[1] != 0x04 || bytes[3] != 16) {
     std::fprintf(stderr, "make_splash: %s is not an 8x16 PSF1 font\n", path);
     std::exit(1);
@@ -78,7 +79,8 @@ bool GlyphPixel(const std::vector<uint8_t>& font, unsigned char c, int gx, int g
 }
 
 // Coverage of a glyph sampled with 4x4 supersampling at a scale, for smooth large letters.
-double Coverage(const std::vector<uint8_t>& font, unsigned char c, double u, double v, double step) {
+double Coverage(const std::vector<uint8_t>& font, unsigned char c, double u, double v,
+                double step) {
   int hits = 0;
   for (int sy = 0; sy < 4; ++sy) {
     for (int sx = 0; sx < 4; ++sx) {
@@ -94,12 +96,14 @@ void DrawSky(Picture& picture) {
   const Rgb top{0.02, 0.02, 0.12}, middle{0.10, 0.05, 0.30}, bottom{0.30, 0.08, 0.32};
   for (int i = 0; i < kSkyCount; ++i) {
     double t = double(i) / (kSkyCount - 1);
-    picture.SetPalette(kSkyFirst + i, t < 0.6 ? Mix(top, middle, t / 0.6) : Mix(middle, bottom, (t - 0.6) / 0.4));
+    picture.SetPalette(kSkyFirst + i,
+                       t < 0.6 ? Mix(top, middle, t / 0.6) : Mix(middle, bottom, (t - 0.6) / 0.4));
   }
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
       // Ordered dithering between neighbouring gradient steps keeps the bands invisible.
-      static const int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+      static const int kBayer[4][4] = {
+          {0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
       double level = double(y) / (kHeight - 1) * (kSkyCount - 1);
       int base = int(level);
       double fraction = level - base;
@@ -163,7 +167,8 @@ void DrawTitle(Picture& picture, const std::vector<uint8_t>& font) {
   }
 }
 
-void FillEllipse(Picture& picture, double cx, double cy, double rx, double ry, double tilt, int index) {
+void FillEllipse(Picture& picture, double cx, double cy, double rx, double ry, double tilt,
+                 int index) {
   for (int y = int(cy - ry - 3); y <= int(cy + ry + 3); ++y) {
     for (int x = int(cx - rx - 3); x <= int(cx + rx + 3); ++x) {
       double dx = x + 0.5 - cx, dy = y + 0.5 - cy;

@@ -13,8 +13,8 @@ bool Known(const std::string& option) {
   if (option.size() < 2 || option[0] != '/') return false;
   std::string upper;
   for (char c : option) upper += char(c >= 'a' && c <= 'z' ? c - 32 : c);
-  return upper == "/EM:GS" || upper == "/EM:GM" || upper == "/EM:MT32" || upper.rfind("/R:", 0) == 0 ||
-         upper.rfind("/C:", 0) == 0 || upper == "/S" || upper == "/U";
+  return upper == "/EM:GS" || upper == "/EM:GM" || upper == "/EM:MT32" ||
+         upper.rfind("/R:", 0) == 0 || upper.rfind("/C:", 0) == 0 || upper == "/S" || upper == "/U";
 }
 
 }  // namespace
@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (!Known(argv[i])) {
       std::fprintf(stderr, "AWEUTIL: unknown option %s\n", argv[i]);
-      std::fprintf(stderr, "Options: /EM:GS /EM:GM /EM:MT32 (MIDI emulation), /R:n reverb, /C:n chorus\n");
+      std::fprintf(stderr,
+                   "Options: /EM:GS /EM:GM /EM:MT32 (MIDI emulation), /R:n reverb, /C:n chorus\n");
       return 1;
     }
   }

@@ -44,20 +44,19 @@ TEST_P(ParseCommandLineTest, SetsTheMidiMode) {
 using song::InstrumentSet;
 INSTANTIATE_TEST_SUITE_P(
     Options, ParseCommandLineTest,
-    testing::Values(
-        OptionCase{"", false, 0, 0x330, InstrumentSet::GS, 0, 188},
-        OptionCase{" /midi33", true, 0, 0, InstrumentSet::GS, 0, 0},
-        OptionCase{" /MIDI3", true, 0, 0, InstrumentSet::GS, 0, 0},
-        OptionCase{" /MIDI35x", true, 0, 0, InstrumentSet::GS, 0, 0},
-        OptionCase{" /MIDI320 /midi330", false, 1, 0x320, InstrumentSet::GS, 0, 188},
-        OptionCase{" /midi300", false, 1, 0x300, InstrumentSet::GS, 0, 188},
-        OptionCase{" /gm /mt32", false, 1, 0x330, InstrumentSet::MT32, 1, 127},
-        OptionCase{" /GM", false, 0, 0x330, InstrumentSet::GM, 1, 127},
-        OptionCase{" /x", false, 1, 0x330, InstrumentSet::GS, 0, 188},
-        // Mixed case is not an option; options run together with other text are.
-        OptionCase{" /Gm /Mt32 /mIDI330", false, 0, 0x330, InstrumentSet::GS, 0, 188},
-        OptionCase{" foo/MIDI390/GMbar", false, 1, 0x390, InstrumentSet::GM, 1, 127},
-        OptionCase{" /MIDI330 /MT32", false, 1, 0x330, InstrumentSet::MT32, 1, 127}));
+    testing::Values(OptionCase{"", false, 0, 0x330, InstrumentSet::GS, 0, 188},
+                    OptionCase{" /midi33", true, 0, 0, InstrumentSet::GS, 0, 0},
+                    OptionCase{" /MIDI3", true, 0, 0, InstrumentSet::GS, 0, 0},
+                    OptionCase{" /MIDI35x", true, 0, 0, InstrumentSet::GS, 0, 0},
+                    OptionCase{" /MIDI320 /midi330", false, 1, 0x320, InstrumentSet::GS, 0, 188},
+                    OptionCase{" /midi300", false, 1, 0x300, InstrumentSet::GS, 0, 188},
+                    OptionCase{" /gm /mt32", false, 1, 0x330, InstrumentSet::MT32, 1, 127},
+                    OptionCase{" /GM", false, 0, 0x330, InstrumentSet::GM, 1, 127},
+                    OptionCase{" /x", false, 1, 0x330, InstrumentSet::GS, 0, 188},
+                    // Mixed case is not an option; options run together with other text are.
+                    OptionCase{" /Gm /Mt32 /mIDI330", false, 0, 0x330, InstrumentSet::GS, 0, 188},
+                    OptionCase{" foo/MIDI390/GMbar", false, 1, 0x390, InstrumentSet::GM, 1, 127},
+                    OptionCase{" /MIDI330 /MT32", false, 1, 0x330, InstrumentSet::MT32, 1, 127}));
 
 TEST(ParseCommandLine, LooksOnlyWithinTheTailsLength) {
   // Bytes behind the length are not part of the tail, even when they spell an option.

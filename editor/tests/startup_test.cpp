@@ -1,11 +1,10 @@
 // Start-up and shutdown of the editor program, run as a real process through the script driver.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -43,8 +42,8 @@ class EditorProcess : public testing::Test {
     return (directory_ / "sound").string();
   }
 
-  ProcessRun Start(const std::vector<std::string>& arguments, std::map<std::string, std::string> variables,
-            const std::string& script) {
+  ProcessRun Start(const std::vector<std::string>& arguments,
+                   std::map<std::string, std::string> variables, const std::string& script) {
     fs::path scriptPath = directory_ / "script.txt";
     std::ofstream(scriptPath) << script;
     fs::path outputPath = directory_ / "stdout.txt";
@@ -120,11 +119,12 @@ TEST_F(EditorProcess, AMalformedPortOptionEndsWithWhat) {
 }
 
 TEST_F(EditorProcess, AMissingUtilityEndsWithTheAwe32Message) {
-  ProcessRun run = Start({}, {{"SOUND", (directory_ / "sound").string()}, {"BLASTER", kBlaster}},
-                  kPastSplash);
+  ProcessRun run =
+      Start({}, {{"SOUND", (directory_ / "sound").string()}, {"BLASTER", kBlaster}}, kPastSplash);
   EXPECT_EQ(run.status, 1);
-  ExpectInOrder(run.output, {"Welcome to Amber Quarry's Notewright!\r\n",
-                             "Please wait while installing Midi emulation...\r\r\n", kAwe32Message});
+  ExpectInOrder(run.output,
+                {"Welcome to Amber Quarry's Notewright!\r\n",
+                 "Please wait while installing Midi emulation...\r\r\n", kAwe32Message});
 }
 
 TEST_F(EditorProcess, AnInterfaceThatDoesNotAnswerEndsStartUp) {
@@ -135,7 +135,8 @@ TEST_F(EditorProcess, AnInterfaceThatDoesNotAnswerEndsStartUp) {
 }
 
 TEST_F(EditorProcess, TheAwe32PathStartsAndEndsWithTheFarewell) {
-  ProcessRun run = Start({}, {{"SOUND", InstalledCardDirectory()}, {"BLASTER", kBlaster}}, kPastSplash);
+  ProcessRun run =
+      Start({}, {{"SOUND", InstalledCardDirectory()}, {"BLASTER", kBlaster}}, kPastSplash);
   EXPECT_EQ(run.status, 0);
   ExpectInOrder(run.output, {"Welcome to Amber Quarry's Notewright!",
                              "Initializing MPU401 Uart interface...\r\n", kFarewell});
@@ -151,9 +152,10 @@ TEST_F(EditorProcess, AUtilityThatCannotRunIsTheGuardsCriticalError) {
   std::string card = InstalledCardDirectory();
   fs::permissions(fs::path(card) / "AWEUTIL.COM", fs::perms::owner_read | fs::perms::group_read);
   ProcessRun run = Start({}, {{"SOUND", card}, {"BLASTER", kBlaster}},
-                  std::string(kPastSplash) + "screen\nkey Enter\nkey Esc\n");
+                         std::string(kPastSplash) + "screen\nkey Enter\nkey Esc\n");
   EXPECT_EQ(run.status, 0);
-  ExpectInOrder(run.output, {"Critical Error!", "Press ESC to leave!", "Access denied!", kFarewell});
+  ExpectInOrder(run.output,
+                {"Critical Error!", "Press ESC to leave!", "Access denied!", kFarewell});
   EXPECT_EQ(run.output.find("Initializing MPU401"), std::string::npos);
 }
 
