@@ -1,0 +1,149 @@
+// The editor's own screens and its orderly end, in process on a deterministic machine.
+#include "editor/editor.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+#include "editor/texts.h"
+#include "song/soundtrack.h"
+
+namespace editor {
+namespace {
+
+// Runs the next step each time the program waits for a key with an empty queue.
+class Steps : public pc::Frontend {
+ public:
+  void WaitForKey(pc::Machine& machine) override {
+    if (steps.empty()) throw std::logic_error("the program waits for a key the test lacks");
+    auto step = std::move(steps.front());
+    steps.pop_front();
+    step(machine);
+  }
+  void WaitFrame(pc::Machine&) override {}
+  std::deque<std::function<void(pc::Machine&)>> steps;
+};
+
+pc::MachineConfig Quiet() {
+  pc::MachineConfig config;
+  config.dos.echoToStdout = false;
+  return config;
+}
+
+std::string Row(const pc::Machine& machine, int row, int from = 0, int count = 80) {
+  const uint8_t* page = machine.memory.At(pc::kTextSegment);
+  std::string text;
+  for (int x = from; x < from + count; ++x) text += char(page[(row * 80 + x) * 2]);
+  return text;
+}
+
+uint8_t Attribute(const pc::Machine& machine, int x, int y) {
+  return machine.memory.At(pc::kTextSegment)[(y * 80 + x) * 2 + 1];
+}
+
+struct TitleCase {
+  uint8_t useMpu;
+  std::string title;
+};
+
+class TitleBarTest : public testing::TestWithParam<TitleCase> {};
+
+TEST_P(TitleBarTest, NamesThePathAndLeavesTheRestDark) {
+  pc::Machine machine(Quiet());
+  Editor editor(machine);
+  editor.midiMode.useMpu = GetParam().useMpu;
+  SetupTextScreen(editor);
+
+  EXPECT_EQ(machine.video.State().rows, 50);
+  EXPECT_FALSE(machine.video.State().CursorVisible());
+  std::string expected = GetParam().title;
+  expected.resize(58, ' ');
+  expected += texts::kMakersNotice;
+  expected.resize(80, ' ');
+  EXPECT_EQ(Row(machine, 0), expected);
+  for (int x = 0; x < 80; ++x) ASSERT_EQ(Attribute(machine, x, 0), 0x4F) << x;
+  for (int y = 1; y < 50; ++y) {
+    EXPECT_EQ(Row(machine, y), std::string(80, ' ')) << y;
+    for (int x = 0; x < 80; ++x) ASSERT_EQ(Attribute(machine, x, y), 0x08) << x << "," << y;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, TitleBarTest,
+                         testing::Values(TitleCase{0, " Sound Blaster AWE32 Notewright V1"},
+                                         TitleCase{1, " Roland MPU401 Notewright V1"}));
+
+TEST(NewSong, ResetsTheEditorsAndTheMutes) {
+  pc::Machine machine(Quiet());
+  Editor editor(machine);
+  editor.structure.orderTop = 9;
+  editor.structure.orderRow = 4;
+  editor.structure.orderColumn = 1;
+  editor.pattern.octave = 6;
+  editor.player.muted.fill(1);
+  NewSong(editor);
+  EXPECT_EQ(editor.structure.orderTop, 0);
+  EXPECT_EQ(editor.structure.orderRow, 0);
+  EXPECT_EQ(editor.structure.orderColumn, 0);
+  EXPECT_EQ(editor.pattern.octave, 3);
+  for (uint8_t muted : editor.player.muted) EXPECT_EQ(muted, 0);
+  EXPECT_EQ(editor.soundtrack.header.orderEntry(0), song::kOrderStop);
+}
+
+// A pattern block DOS cannot give is the guard's critical error; Esc ends the program through
+// the whole orderly shutdown.
+TEST(Shutdown, ARefusedPatternBlockEndsTheProgramInOrder) {
+  pc::Machine machine(Quiet());
+  Steps steps;
+  machine.SetFrontend(&steps);
+  Editor editor(machine);
+  pc::InterruptHandler biosClock = machine.vectors.Get(8);
+  pc::DosRequest shrink;  // as start-up does, so that DOS has memory to give
+  shrink.function = 0x4A;
+  shrink.es = machine.dos.PspSegment();
+  shrink.bx = machine.dos.Config().imageParagraphs;
+  ASSERT_FALSE(machine.dos.Call(shrink).carry);
+  editor.startVideoMode = pc::kTextMode;
+  SetupTextScreen(editor);
+  editor.stage = StartupStage::PortReady;
+  ASSERT_TRUE(editor.timer.TimerInstall());
+  editor.stage = StartupStage::TimerRunning;
+  NewSong(editor);
+  editor.stage = StartupStage::SongReady;
+  ASSERT_FALSE(
+      song::AllocatePattern(editor.soundtrack, editor.toolkit.Guard(), machine.memory).failed);
+
+  // Leave DOS no block large enough for a pattern, but enough for the error box.
+  pc::DosRequest hog;
+  hog.function = 0x48;
+  hog.bx = uint16_t(machine.dos.LargestFreeBlock() - 64);
+  ASSERT_FALSE(machine.dos.Call(hog).carry);
+
+  steps.steps.push_back([](pc::Machine& m) {
+    EXPECT_NE(Row(m, 22).find(" Critical Error!"), std::string::npos) << Row(m, 22);
+    EXPECT_NE(Row(m, 24).find(" Insufficient memory!"), std::string::npos) << Row(m, 24);
+    m.keyboard.Push({0x0D, 0x1C});  // not Esc: ignored
+  });
+  steps.steps.push_back([](pc::Machine& m) {
+    EXPECT_NE(Row(m, 22).find(" Critical Error!"), std::string::npos);
+    m.keyboard.Push({0x1B, 0x01});
+  });
+  int exitCode = -1;
+  try {
+    song::AllocatePattern(editor.soundtrack, editor.toolkit.Guard(), machine.memory);
+  } catch (const pc::ProgramEnd& end) {
+    exitCode = end.exitCode;
+  }
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_TRUE(steps.steps.empty());
+  EXPECT_EQ(editor.soundtrack.header.patternCount(), 0);  // the blocks went back to DOS
+  EXPECT_EQ(machine.vectors.Get(8), biosClock);
+  EXPECT_EQ(machine.pit.Divisor(), 65536u);
+  EXPECT_EQ(machine.video.State().rows, 25);
+  EXPECT_EQ(Row(machine, 0, 0, 28), "Amber Quarry sends kisses...");
+}
+
+}  // namespace
+}  // namespace editor
