@@ -1,0 +1,99 @@
+// The launcher: the setup's batch file, or the editor alone; and the installed layout.
+#include "cli/launcher.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(BatchFile, LinesLoseTheirEchoMarkAndLineEnds) {
+  std::vector<BatchCommand> commands =
+      ParseBatchFile("@INTRO\r\n@MEGAEM\r\n\r\n@EMUSET\r\n@NOTEWR /MIDI330 /GM\r\n");
+  ASSERT_EQ(commands.size(), 4u);
+  EXPECT_EQ(commands[0].program, "INTRO");
+  EXPECT_TRUE(commands[0].arguments.empty());
+  EXPECT_EQ(commands[3].program, "NOTEWR");
+  EXPECT_EQ(commands[3].arguments, (std::vector<std::string>{"/MIDI330", "/GM"}));
+}
+
+TEST(BatchFile, ProgramNamesAreMatchedWithoutRegardToCase) {
+  InstallLayout layout{"/opt/nw"};
+  EXPECT_EQ(HostProgramFor(layout, "NOTEWR"), "/opt/nw/bin/notewr");
+  EXPECT_EQ(HostProgramFor(layout, "notewr.exe"), "/opt/nw/bin/notewr");
+  EXPECT_EQ(HostProgramFor(layout, "Intro"), "/opt/nw/lib/notewright/INTRO");
+  EXPECT_EQ(HostProgramFor(layout, "megaem.com"), "/opt/nw/lib/notewright/MEGAEM");
+  EXPECT_EQ(HostProgramFor(layout, "FORMAT"), "");
+}
+
+// A prefix whose programs write their name and arguments to a log, so that a test sees what
+// the launcher ran, in which order, with which environment.
+class LauncherRun : public testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("nw-launch-" + std::to_string(getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "prefix/bin");
+    fs::create_directories(root_ / "prefix/lib/notewright");
+    fs::create_directories(root_ / "work");
+    for (const char* program :
+         {"bin/notewr", "lib/notewright/INTRO", "lib/notewright/MEGAEM", "lib/notewright/EMUSET"}) {
+      fs::path path = root_ / "prefix" / program;
+      std::ofstream(path)
+          << "#!/bin/sh\necho \"$(basename \"$0\") $* SOUND=$SOUND BLASTER=$BLASTER\" >> "
+          << (root_ / "log").string() << "\n";
+      fs::permissions(path, fs::perms::owner_all);
+    }
+    previous_ = fs::current_path();
+    fs::current_path(root_ / "work");
+    unsetenv("SOUND");
+    unsetenv("BLASTER");
+  }
+  void TearDown() override {
+    fs::current_path(previous_);
+    fs::remove_all(root_);
+  }
+  std::string Log() {
+    std::stringstream text;
+    text << std::ifstream(root_ / "log").rdbuf();
+    return text.str();
+  }
+  InstallLayout Layout() { return InstallLayout{(root_ / "prefix").string()}; }
+
+  fs::path root_, previous_;
+};
+
+TEST_F(LauncherRun, CarriesOutTheBatchFileInOrder) {
+  std::ofstream(root_ / "work" / "NOTEWRIT.BAT")
+      << "@INTRO\r\n@MEGAEM\r\n@EMUSET\r\n@NOTEWR /MIDI320 /GM\r\n";
+  EXPECT_EQ(RunLauncher(Layout(), {}), 0);
+  std::string card = Layout().Awe32Directory();
+  EXPECT_EQ(Log(), "INTRO  SOUND=" + card + " BLASTER=A220 I5 D1 H5 P330 T6\n" +
+                       "MEGAEM  SOUND=" + card + " BLASTER=A220 I5 D1 H5 P330 T6\n" +
+                       "EMUSET  SOUND=" + card + " BLASTER=A220 I5 D1 H5 P330 T6\n" +
+                       "notewr /MIDI320 /GM SOUND=" + card + " BLASTER=A220 I5 D1 H5 P330 T6\n");
+}
+
+TEST_F(LauncherRun, KeepsTheUsersSoundAndBlaster) {
+  setenv("SOUND", "/somewhere", 1);
+  setenv("BLASTER", "A240 P300", 1);
+  std::ofstream(root_ / "work" / "notewrit.bat") << "@INTRO\r\n@NOTEWR\r\n";
+  EXPECT_EQ(RunLauncher(Layout(), {}), 0);
+  EXPECT_EQ(
+      Log(),
+      "INTRO  SOUND=/somewhere BLASTER=A240 P300\nnotewr  SOUND=/somewhere BLASTER=A240 P300\n");
+  unsetenv("SOUND");
+  unsetenv("BLASTER");
+}
+
+}  // namespace
+}  // namespace cli
