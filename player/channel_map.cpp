@@ -56,8 +56,6 @@ void ChannelMap::Allocate(const std::array<TrackState, song::kTracks>& tracks) {
   ++next;
   for (ChannelSlot& slot : slots) {
     if (!slot.slotOwnChannel || slot.slotChannel == kDrumChannel) continue;
-    // The flag is raised only when a starred track really has to reuse a channel: the last
-    // free channel taken by the last star is still a fit.
     if (next == kNoChannelLeft) {
       outOfChannels = 1;
       next = 0;
@@ -67,7 +65,12 @@ void ChannelMap::Allocate(const std::array<TrackState, song::kTracks>& tracks) {
       next = kDrumChannel + 1;
       slot.slotChannel = uint8_t(next);
     }
-    ++next;
+    // Running past channel 15 raises the flag even when this star still got channel 15: the
+    // warning then shows although every track has a channel of its own.
+    if (++next == kNoChannelLeft) {
+      outOfChannels = 1;
+      next = 0;
+    }
   }
 }
 

@@ -99,15 +99,16 @@ TEST(ChannelMap, DistinctInstrumentsSkipTheDrumChannelAndWrap) {
   }
 }
 
-TEST(ChannelMap, OutOfChannelsOnlyWhenAStarMustShare) {
+TEST(ChannelMap, StarPassRaisesTheFlagWhenItRunsPastTheLastChannel) {
   struct Case {
     int instruments;
     int starChannel;
     uint8_t outOfChannels;
   };
-  // Fourteen groups leave channel 15 for one star, which fits exactly; with fifteen groups the
-  // star has to share channel 0.
-  for (Case c : {Case{14, 15, 0}, Case{15, 0, 1}}) {
+  // Thirteen groups leave channels 14 and 15 free, and one star fits; fourteen leave only 15,
+  // which the star takes, and stepping past it raises the flag; with fifteen groups the star
+  // has to share channel 0.
+  for (Case c : {Case{13, 14, 0}, Case{14, 15, 1}, Case{15, 0, 1}}) {
     SCOPED_TRACE(c.instruments);
     std::array<TrackState, song::kTracks> tracks{};
     for (int k = 0; k < song::kTracks; ++k) tracks[k].instrument = uint8_t(k % c.instruments);
