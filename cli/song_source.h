@@ -1,0 +1,39 @@
+// A soundtrack for the command-line tools: the file read from any host path, checked and taken
+// over by the song layer's loader into a machine's memory, with the player pointed at it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pc/machine.h"
+#include "player/player.h"
+#include "song/soundtrack.h"
+
+namespace cli {
+
+// Exit statuses of the tools.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitRefused = 1;  // file unreadable or refused, illegal jump, device failure
+inline constexpr int kExitUsage = 2;
+
+// Reads the whole file; false with a message naming the path when it cannot be read.
+bool ReadHostFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
+
+// Which gmMode the player selects programs with: the file's own, or the one asked for.
+enum class GmChoice { FromFile, Gm, Gs };
+uint16_t GmModeFor(const ::song::SongHeader& header, GmChoice choice);
+
+// Loads `bytes` into `song` through the machine's DOS (its memory holds the pattern blocks).
+// False with the loader's message, trimmed, when the file is refused.
+bool LoadSong(pc::Machine& machine, ::song::Soundtrack& song, const std::vector<uint8_t>& bytes,
+              std::string& error);
+
+// Hands the soundtrack to the player as the editor does before Player::Start.
+void HandToPlayer(pc::Machine& machine, ::song::Soundtrack& song, player::Player& player);
+
+// Leading and trailing blanks removed.
+std::string Trimmed(std::string_view text);
+
+}  // namespace cli

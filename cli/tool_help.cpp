@@ -1,0 +1,76 @@
+#include <string>
+
+#include "cli/tools.h"
+
+namespace cli {
+namespace {
+
+#define NW_PLAYBACK_OPTIONS                                                                  \
+  "  --from ENTRY      start at this structure entry (0 to 127) instead of entry 0\n"        \
+  "  --pattern N       play pattern N alone, as the pattern editor does (entry 127,\n"       \
+  "                    transpose 0, the pattern repeating)\n"                                \
+  "  --loops N         play a looping song N times (default 1), then stop\n"                 \
+  "  --max-seconds S   stop after S seconds of music at the latest\n"                        \
+  "  --gm, --gs        select programs as General MIDI (plain program numbers) or as the\n"  \
+  "                    AWE32's GS set (variation banks); by default as the file was saved\n" \
+  "\n"                                                                                       \
+  "Playback starts at entry 0 (or --from), follows the structure and ends at its Stop\n"     \
+  "entry. A loop counts each time playback, having played at least one row, goes back:\n"    \
+  "through a Go-to entry, or, for a pattern alone, to its row 0 again. When the loop that\n" \
+  "reaches --loops is due, playback stops instead (every note released), before that\n"      \
+  "row sounds. Numbers are decimal, or hexadecimal written with 0x (info lists entries in\n" \
+  "hexadecimal).\n"
+
+#define NW_EXIT_STATUS                                                                   \
+  "\n"                                                                                   \
+  "Exit status: 0 done; 1 the file cannot be read or is refused, or playback meets an\n" \
+  "illegal jump (\"Don't jump to illegal position!\"); 2 bad usage.\n"
+
+constexpr const char* kInfoHelp =
+    "Usage: notewright info SONG.TRK\n"
+    "\n"
+    "Shows a soundtrack's title, composer, date, pattern count, its structure as the\n"
+    "structure editor lists it, the reverb and chorus types, the instrument set it was\n"
+    "saved with, and how long it plays from entry 0 to its Stop entry (for a song that\n"
+    "loops: one pass, to the Go-to entry that takes it back).\n" NW_EXIT_STATUS;
+
+constexpr const char* kPlayHelp =
+    "Usage: notewright play SONG.TRK [options]\n"
+    "\n"
+    "Plays a soundtrack in real time, as the editor does: the same player, timer rate and\n"
+    "MIDI output (NOTEWRIGHT_MIDI_OUT, NOTEWRIGHT_SOUNDFONT; the embedded synthesizer by\n"
+    "default). Ctrl+C stops it cleanly.\n"
+    "\n" NW_PLAYBACK_OPTIONS NW_EXIT_STATUS;
+
+constexpr const char* kExportHelp =
+    "Usage: notewright export SONG.TRK OUT.mid [options]\n"
+    "\n"
+    "Writes the MIDI bytes the player sends as a Standard MIDI File (format 0): one MIDI\n"
+    "tick per timer interrupt (521 ticks per quarter note at 14308067 microseconds per\n"
+    "quarter note, one tick every 32768/1193182 s), every message with its status byte,\n"
+    "the GS reverb and chorus messages as system exclusive events.\n"
+    "\n"
+    "  --raw             write instead one line per timer interrupt that sent bytes,\n"
+    "                    \"N: 90 3C 68 ...\" (0 for what the start sends, n for the n-th\n"
+    "                    interrupt after it)\n" NW_PLAYBACK_OPTIONS NW_EXIT_STATUS;
+
+constexpr const char* kRenderHelp =
+    "Usage: notewright render SONG.TRK OUT.wav [options]\n"
+    "\n"
+    "Renders the soundtrack with the embedded synthesizer into a 16-bit stereo WAV file,\n"
+    "without waiting for real time, with two seconds of release after the last message.\n"
+    "\n"
+    "  --rate HZ         sample rate, 8000 to 96000 (default 48000)\n" NW_PLAYBACK_OPTIONS
+        NW_EXIT_STATUS;
+
+}  // namespace
+
+const char* HelpText(const std::string& name) {
+  if (name == "info") return kInfoHelp;
+  if (name == "play") return kPlayHelp;
+  if (name == "export") return kExportHelp;
+  if (name == "render") return kRenderHelp;
+  return "";
+}
+
+}  // namespace cli

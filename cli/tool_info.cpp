@@ -1,0 +1,19 @@
+#include <cstdio>
+
+#include "cli/song_info.h"
+#include "cli/tools.h"
+
+namespace cli {
+
+int RunInfo(const std::vector<std::string>& arguments) {
+  ToolOptions options;
+  if (int status = ParseOrExit("info", arguments, 0, 1, options); status >= 0) return status;
+  // The length is that of one pass from entry 0, as the structure editor plays it.
+  RunRecord record;
+  if (int status = PlayOffline("info", options, record); status >= 0) return status;
+  std::fputs(DescribeSong(record).c_str(), stdout);
+  if (record.end == RunEnd::IllegalJump) return Complain("info", kIllegalJumpText, kExitRefused);
+  return kExitOk;
+}
+
+}  // namespace cli

@@ -1,0 +1,35 @@
+// The command line of the sub-commands: which options each takes, their values, and the
+// usage errors (exit status 2).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cli/offline_run.h"
+
+namespace cli {
+
+// Options a sub-command accepts, besides --help.
+enum OptionSet : unsigned {
+  kPlaybackOptions = 1u << 0,  // --from --pattern --loops --max-seconds --gm --gs
+  kRawOption = 1u << 1,        // --raw
+  kRateOption = 1u << 2,       // --rate
+};
+
+struct ToolOptions {
+  bool help = false;
+  std::vector<std::string> files;  // the positional arguments
+  RunRequest run;
+  bool raw = false;
+  int rateHz = 48000;
+};
+
+// False with a message for the user when the command line is malformed; `files` must then
+// hold exactly `fileCount` names.
+bool ParseToolOptions(const std::vector<std::string>& arguments, unsigned accepted, int fileCount,
+                      ToolOptions& options, std::string& error);
+
+// "12" or "0x0C"; false for anything else or a value outside [low, high].
+bool ParseInteger(const std::string& text, long low, long high, long& value);
+
+}  // namespace cli

@@ -1,0 +1,53 @@
+#include "cli/tools.h"
+
+#include <cstdio>
+
+namespace cli {
+
+bool IsToolName(const std::string& word) {
+  return word == "info" || word == "play" || word == "export" || word == "render";
+}
+
+int RunTool(const std::string& name, const std::vector<std::string>& arguments) {
+  if (name == "info") return RunInfo(arguments);
+  if (name == "play") return RunPlay(arguments);
+  if (name == "export") return RunExport(arguments);
+  if (name == "render") return RunRender(arguments);
+  return UsageError(name, "no such command");
+}
+
+int Complain(const std::string& name, const std::string& message, int status) {
+  std::fprintf(stderr, "notewright %s: %s\n", name.c_str(), message.c_str());
+  return status;
+}
+
+int UsageError(const std::string& name, const std::string& message) {
+  Complain(name, message, kExitUsage);
+  std::fprintf(stderr, "Try 'notewright %s --help'.\n", name.c_str());
+  return kExitUsage;
+}
+
+int ParseOrExit(const std::string& name, const std::vector<std::string>& arguments,
+                unsigned accepted, int fileCount, ToolOptions& options) {
+  std::string error;
+  if (!ParseToolOptions(arguments, accepted, fileCount, options, error)) {
+    return UsageError(name, error);
+  }
+  if (options.help) {
+    std::fputs(HelpText(name), stdout);
+    return kExitOk;
+  }
+  return -1;
+}
+
+int PlayOffline(const std::string& name, const ToolOptions& options, RunRecord& record) {
+  std::vector<uint8_t> file;
+  std::string error;
+  if (!ReadHostFile(options.files[0], file, error)) return Complain(name, error, kExitRefused);
+  int status = RunOffline(file, options.run, record, error);
+  if (status == kExitUsage) return UsageError(name, error);
+  if (status != kExitOk) return Complain(name, options.files[0] + ": " + error, status);
+  return -1;
+}
+
+}  // namespace cli

@@ -1,0 +1,40 @@
+// The sub-commands of `notewright`: info, play, export and render.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cli/offline_run.h"
+#include "cli/tool_options.h"
+
+namespace cli {
+
+inline constexpr const char* kIllegalJumpText = "Don't jump to illegal position!";
+
+// True for the first word of a tool's command line.
+bool IsToolName(const std::string& word);
+// Runs the tool `name` with the arguments after it; returns the exit status.
+int RunTool(const std::string& name, const std::vector<std::string>& arguments);
+
+int RunInfo(const std::vector<std::string>& arguments);
+int RunPlay(const std::vector<std::string>& arguments);
+int RunExport(const std::vector<std::string>& arguments);
+int RunRender(const std::vector<std::string>& arguments);
+
+// The --help text of a tool.
+const char* HelpText(const std::string& name);
+
+// --- Shared by the tools.
+// "notewright NAME: message" on stderr; returns `status`.
+int Complain(const std::string& name, const std::string& message, int status);
+// The same for a usage error, with the hint to --help; returns kExitUsage.
+int UsageError(const std::string& name, const std::string& message);
+// Parses the command line; prints help or the usage error. Returns -1 to go on, otherwise the
+// exit status to end with.
+int ParseOrExit(const std::string& name, const std::vector<std::string>& arguments,
+                unsigned accepted, int fileCount, ToolOptions& options);
+// Reads options.files[0] and plays it offline. Returns -1 to go on with `record`, otherwise
+// the exit status (the error has been said). An illegal jump is left to the caller.
+int PlayOffline(const std::string& name, const ToolOptions& options, RunRecord& record);
+
+}  // namespace cli
