@@ -1,0 +1,162 @@
+// `notewright render`: the embedded synthesizer offline. The same soundtrack always gives the
+// same samples, and its notes start where the fluidsynth program, playing the exported MIDI
+// file with the same SoundFonts, starts them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "cli/midi_export.h"
+#include "pc/sound/synth/embedded_synth.h"
+#include "test_song.h"
+
+namespace cli::testing {
+namespace {
+
+constexpr int kRateHz = 48000;
+
+// Four piano notes two seconds apart, each cut after two rows, so that silence lies between.
+TestSong SparseSong() {
+  TestSong song;
+  song.AddPatterns(1);
+  for (int i = 0; i < 4; ++i) {
+    song.Note(0, 0, 12 * i, uint8_t(61 + 4 * i));
+    song.Note(0, 0, 12 * i + 2, 97);
+  }
+  song.Effect(0, 0, 50, 0x0F);  // End Pattern: the song ends soon after the last note
+  song.Order({0, song::kOrderStop});
+  return song;
+}
+
+struct Wav {
+  bool ok = false;
+  int channels = 0, rate = 0, bits = 0;
+  std::vector<int16_t> samples;
+};
+
+Wav ReadWav(const std::vector<uint8_t>& file) {
+  Wav wav;
+  auto u32 = [&](size_t at) {
+    return uint32_t(file[at] | file[at + 1] << 8 | file[at + 2] << 16 | file[at + 3] << 24);
+  };
+  auto u16 = [&](size_t at) { return uint16_t(file[at] | file[at + 1] << 8); };
+  if (file.size() < 12 || std::memcmp(file.data(), "RIFF", 4) || std::memcmp(&file[8], "WAVE", 4))
+    return wav;
+  for (size_t at = 12; at + 8 <= file.size();) {
+    uint32_t size = u32(at + 4);
+    if (!std::memcmp(&file[at], "fmt ", 4)) {
+      wav.channels = u16(at + 10);
+      wav.rate = int(u32(at + 12));
+      wav.bits = u16(at + 22);
+    } else if (!std::memcmp(&file[at], "data", 4)) {
+      if (at + 8 + size > file.size()) return wav;
+      wav.samples.resize(size / 2);
+      std::memcpy(wav.samples.data(), &file[at + 8], wav.samples.size() * 2);
+      wav.ok = wav.channels == 2 && wav.bits == 16;
+      return wav;
+    }
+    at += 8 + size + (size & 1);
+  }
+  return wav;
+}
+
+// Frames where the left+right level rises above a tenth of the file's peak after at least
+// half a second below it.
+std::vector<int64_t> Onsets(const Wav& wav) {
+  std::vector<int> level(wav.samples.size() / 2);
+  int peak = 0;
+  for (size_t f = 0; f < level.size(); ++f) {
+    level[f] = std::abs(wav.samples[2 * f]) + std::abs(wav.samples[2 * f + 1]);
+    peak = std::max(peak, level[f]);
+  }
+  std::vector<int64_t> onsets;
+  int64_t quietSince = -wav.rate;  // the music may start at once
+  for (size_t f = 0; f < level.size(); ++f) {
+    if (level[f] * 10 < peak) continue;
+    if (int64_t(f) - quietSince >= wav.rate / 2) onsets.push_back(int64_t(f));
+    quietSince = int64_t(f);
+  }
+  return onsets;
+}
+
+class RenderTest : public ::testing::Test {
+ protected:
+  void SetUp() override { WriteFile(dir_ / "sparse.trk", SparseSong().Bytes()); }
+  ScratchDir dir_;
+};
+
+TEST_F(RenderTest, SameSoundtrackGivesTheSameAudio) {
+  ASSERT_EQ(RunNotewright({"render", "sparse.trk", "a.wav"}, dir_.Path()).status, 0);
+  ASSERT_EQ(RunNotewright({"render", "sparse.trk", "b.wav"}, dir_.Path()).status, 0);
+  std::vector<uint8_t> a = ReadFile(dir_ / "a.wav");
+  Wav wav = ReadWav(a);
+  ASSERT_TRUE(wav.ok);
+  EXPECT_EQ(wav.rate, kRateHz);
+  EXPECT_EQ(Onsets(wav).size(), 4u);
+  EXPECT_TRUE(a == ReadFile(dir_ / "b.wav"));
+}
+
+TEST_F(RenderTest, RateOptionSetsTheSampleRate) {
+  ASSERT_EQ(RunNotewright({"render", "sparse.trk", "a.wav", "--rate", "22050"}, dir_.Path()).status,
+            0);
+  Wav wav = ReadWav(ReadFile(dir_ / "a.wav"));
+  ASSERT_TRUE(wav.ok);
+  EXPECT_EQ(wav.rate, 22050);
+  // The same music: four notes, two seconds apart, whatever the rate.
+  std::vector<int64_t> onsets = Onsets(wav);
+  ASSERT_EQ(onsets.size(), 4u);
+  EXPECT_NEAR(double(onsets[3] - onsets[0]) / 22050, 3 * 12 * 6 * 32768.0 / 1193182, 0.01);
+}
+
+// The fluidsynth program plays a file's events a little early (about ten milliseconds,
+// whatever its period size; an event at tick 0 cannot be early): measured here with one note
+// at tick 0 and one later, so that only the rest of the difference is held against the
+// renderer.
+int64_t FluidsynthLeadFrames(const ScratchDir& dir) {
+  constexpr uint64_t kLaterTick = 73;
+  std::vector<LoggedMessage> notes = {{0, {0x90, 0x3C, 0x68}},
+                                      {12, {0x80, 0x3C, 0x7F}},
+                                      {kLaterTick, {0x90, 0x3C, 0x68}},
+                                      {kLaterTick + 12, {0x80, 0x3C, 0x7F}}};
+  WriteFile(dir / "lead.mid", StandardMidiFile(notes, kLaterTick + 100, ""));
+  std::string command = "cd " + dir.Path().string() + " && fluidsynth -ni -q -F lead.wav -r " +
+                        std::to_string(kRateHz) + " " + pc::kGmSoundFont + " " + pc::kGsSoundFont +
+                        " lead.mid > /dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) return -1;
+  std::vector<int64_t> onsets = Onsets(ReadWav(ReadFile(dir / "lead.wav")));
+  if (onsets.size() != 2) return -1;
+  const double nominal = double(kLaterTick) * 32768.0 / 1193182.0 * kRateHz;
+  return std::llround(double(onsets[0]) + nominal - double(onsets[1]));
+}
+
+TEST_F(RenderTest, NotesStartWhereFluidsynthStartsTheExport) {
+  if (std::system("command -v fluidsynth > /dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "the fluidsynth program is not installed";
+  }
+  ASSERT_EQ(RunNotewright({"render", "sparse.trk", "ours.wav"}, dir_.Path()).status, 0);
+  ASSERT_EQ(RunNotewright({"export", "sparse.trk", "sparse.mid"}, dir_.Path()).status, 0);
+  std::string command = "cd " + dir_.Path().string() + " && fluidsynth -ni -q -F theirs.wav -r " +
+                        std::to_string(kRateHz) + " " + pc::kGmSoundFont + " " + pc::kGsSoundFont +
+                        " sparse.mid > /dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const int64_t lead = FluidsynthLeadFrames(dir_);
+  ASSERT_GE(lead, 0);
+  std::vector<int64_t> ours = Onsets(ReadWav(ReadFile(dir_ / "ours.wav")));
+  std::vector<int64_t> theirs = Onsets(ReadWav(ReadFile(dir_ / "theirs.wav")));
+  ASSERT_EQ(ours.size(), 4u);
+  ASSERT_EQ(theirs.size(), ours.size());
+  // Both place a note on a block of 64 frames: the distance between the two renderings may
+  // move by one block from note to note, and beyond the latency and the program's lead each
+  // side's rounding to its blocks may remain.
+  const int64_t latencyFrames = pc::SynthOptions{}.latencyNs * kRateHz / 1'000'000'000;
+  const int64_t block = pc::EmbeddedSynth::kBlockFrames;
+  for (size_t i = 0; i < ours.size(); ++i) {
+    SCOPED_TRACE(::testing::Message() << "note " << i << " ours " << ours[i] << " theirs "
+                                      << theirs[i] << " lead " << lead);
+    EXPECT_LE(std::abs((ours[i] - theirs[i]) - (ours[0] - theirs[0])), block);
+    EXPECT_LE(std::abs(ours[i] - (theirs[i] + lead) - latencyFrames), 2 * block);
+  }
+}
+
+}  // namespace
+}  // namespace cli::testing
