@@ -67,7 +67,9 @@ std::unique_ptr<JackMidiSink> JackMidiSink::Open(const std::string& destination,
     return nullptr;  // the destructor closes the client
   }
   sink->sampleRate_ = jack_get_sample_rate(client);
-  sink->latencyFrames_ = jack_get_buffer_size(client);
+  sink->periodFrames_ = jack_get_buffer_size(client);
+  sink->latencyFrames_ =
+      sink->periodFrames_ + uint32_t(kLatencyMarginNs * sink->sampleRate_ / 1'000'000'000);
   sink->jackMinusMonotonicNs_ = JackMinusMonotonicNs();
   jack_set_process_callback(client, &JackMidiSink::ProcessCallback, sink.get());
   jack_on_shutdown(client, &JackMidiSink::ShutdownCallback, sink.get());
@@ -121,7 +123,7 @@ void JackMidiSink::Silence() {
     Close();
     return;
   }
-  // The newest message is due one period after it was sent; a few periods and a margin are
+  // The newest message is due one latency after it was sent; a few of those and a margin are
   // plenty, and a stalled server must not hold the machine's end for long.
   int64_t periodMs = int64_t(latencyFrames_) * 1000 / std::max<uint32_t>(sampleRate_, 1);
   auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(4 * periodMs + 200);

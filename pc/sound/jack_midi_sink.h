@@ -1,6 +1,7 @@
 // MIDI to a JACK MIDI port: a client "notewright" with one output port "midi_out". Every
-// message is written at the frame of its deadline behind a fixed latency of one period, so a
-// receiving client sees the tick grid to the frame however late the timer thread woke.
+// message is written at the frame of its deadline behind a fixed latency of one period and a
+// margin, so a receiving client sees the tick grid to the frame however the timer thread woke,
+// as long as it woke within the margin.
 #pragma once
 
 #include <atomic>
@@ -30,6 +31,14 @@ class JackMidiSink : public MidiSink {
   std::string ClientName() const;
   std::string ConnectedTo() const { return connectedTo_; }
   uint32_t LatencyFrames() const { return latencyFrames_; }
+  uint32_t PeriodFrames() const { return periodFrames_; }
+
+  // A message must be queued before the cycle that holds its frame begins, and with a latency
+  // of one period that cycle may begin a single frame after the message's deadline: any
+  // lateness of the timer thread then pushes the message to the start of a later cycle. The
+  // margin covers the lateness measured on loaded build machines (a few hundred microseconds
+  // typically, 2.5 ms at worst) several times over.
+  static constexpr int64_t kLatencyMarginNs = 8'000'000;
   uint64_t MessagesDropped() const { return dropped_.load(std::memory_order_relaxed); }
 
  private:
@@ -46,7 +55,8 @@ class JackMidiSink : public MidiSink {
   int64_t machineStartNs_ = 0;
   int64_t jackMinusMonotonicNs_ = 0;  // JACK's clock against ours, measured once
   uint32_t sampleRate_ = 48000;
-  uint32_t latencyFrames_ = 0;
+  uint32_t periodFrames_ = 0;
+  uint32_t latencyFrames_ = 0;  // one period and the margin, fixed when the client opens
 
   // Written by the process callback only.
   bool anchored_ = false;
