@@ -202,27 +202,36 @@ class JackPlayback : public ::testing::TestWithParam<Run> {
   Receiver receiver_;
 };
 
-TEST_P(JackPlayback, NotesOfEveryRowArriveOnTheTickGridToTheFrame) {
-  // A server without real-time scheduling on a busy host misses a cycle now and then (an
-  // xrun) and may lose what it carried; a run that lost notes that way proves nothing either
-  // way and is repeated. A loss without an xrun is a fault.
-  std::vector<Receiver::Event> notes;
-  for (int attempt = 0; attempt < 3 && notes.size() != size_t(kRows); ++attempt) {
-    receiver_.Reset();
-    ASSERT_NO_FATAL_FAILURE(Play());
-    notes = receiver_.NoteOns();
-    ASSERT_TRUE(notes.size() == size_t(kRows) || receiver_.Xruns() > 0) << notes.size();
-  }
-  if (notes.size() != size_t(kRows)) GTEST_SKIP() << "the JACK server lost cycles in every run";
-
-  ASSERT_EQ(notes.size(), size_t(kRows));
+// Why the received note-ons are not one per row on the tick grid to the frame, or "".
+std::string OffTheGrid(const std::vector<Receiver::Event>& notes) {
+  if (notes.size() != size_t(kRows))
+    return std::to_string(notes.size()) + " notes of " + std::to_string(kRows);
   const double tickFrames = kRateHz * player::kFastDivisor / pc::kTimerClockHz;
   for (int n = 0; n < kRows; ++n) {
-    SCOPED_TRACE(n);
-    EXPECT_EQ(notes[size_t(n)].bytes[1], kKey);
-    EXPECT_NEAR(double(notes[size_t(n)].frame - notes[0].frame), n * tickFrames, 1.0)
-        << receiver_.Xruns() << " xruns";
+    const Receiver::Event& note = notes[size_t(n)];
+    double off = double(note.frame - notes[0].frame) - n * tickFrames;
+    if (note.bytes[1] != kKey || off > 1.0 || off < -1.0)
+      return "note " + std::to_string(n) + ": key " + std::to_string(note.bytes[1]) + ", " +
+             std::to_string(off) + " frames off the grid";
   }
+  return "";
+}
+
+TEST_P(JackPlayback, NotesOfEveryRowArriveOnTheTickGridToTheFrame) {
+  // A server without real-time scheduling on a busy host misses cycles now and then (xruns);
+  // its frame clock then jumps against the wall clock, and what those cycles carried may be
+  // lost or misplaced. Such a run proves nothing either way and is repeated; a run without
+  // xruns must be exact.
+  std::string fault = "not run";
+  int xruns = 0;
+  for (int attempt = 0; attempt < 5 && !fault.empty(); ++attempt) {
+    receiver_.Reset();
+    ASSERT_NO_FATAL_FAILURE(Play());
+    fault = OffTheGrid(receiver_.NoteOns());
+    xruns = receiver_.Xruns();
+    ASSERT_TRUE(fault.empty() || xruns > 0) << fault;
+  }
+  if (!fault.empty()) GTEST_SKIP() << "the JACK server missed cycles in every run: " << fault;
 }
 
 // Three milliseconds is more than the timer thread was ever seen late on a loaded build host,
