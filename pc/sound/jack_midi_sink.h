@@ -36,8 +36,8 @@ class JackMidiSink : public MidiSink {
   // A message must be queued before the cycle that holds its frame begins, and with a latency
   // of one period that cycle may begin a single frame after the message's deadline: any
   // lateness of the timer thread then pushes the message to the start of a later cycle. The
-  // margin covers the lateness measured on loaded build machines (a few hundred microseconds
-  // typically, 2.5 ms at worst) several times over.
+  // margin covers the lateness measured on a shared build host (about 0.1 ms typically, 2.5 ms
+  // at worst) three times over; only with every core kept busy did a wake-up come later.
   static constexpr int64_t kLatencyMarginNs = 8'000'000;
   uint64_t MessagesDropped() const { return dropped_.load(std::memory_order_relaxed); }
 
