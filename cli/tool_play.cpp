@@ -113,9 +113,14 @@ int RunPlay(const std::vector<std::string>& arguments) {
   machine->StartTimerThread();
   ProgressLine progress;
   while (!run.Over()) {
-    machine->WithLockReleased([] { std::this_thread::sleep_for(kRefreshPeriod); });
+    // Read under the lock, printed outside it: a slow terminal never holds up the timer.
+    uint16_t entry = run.LastEntry(), row = run.LastRow();
+    int64_t elapsedNs = machine->NowNs() - run.StartNs();
+    machine->WithLockReleased([&] {
+      progress.Show(entry, row, elapsedNs);
+      std::this_thread::sleep_for(kRefreshPeriod);
+    });
     if (pc::InterruptRequested()) run.StopNow(RunEnd::Interrupted);
-    progress.Show(run.LastEntry(), run.LastRow(), machine->NowNs() - run.StartNs());
   }
   progress.Finish();
   // The lock goes first: the timer thread may be waiting for it, and stopping joins it. Every

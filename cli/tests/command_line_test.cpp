@@ -1,6 +1,7 @@
 // The built `notewright` binary: exit statuses, messages, and that a failed run leaves no
 // output behind.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include "test_song.h"
 
@@ -128,6 +129,23 @@ TEST_F(CommandLineTest, PlayStopsAtTheTimeLimit) {
   ToolRun run = RunNotewright({"play", "good.trk", "--max-seconds", "0.3"}, dir_.Path());
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("entry 00"), std::string::npos) << run.out;
+}
+
+// Ctrl+C once the music plays: the tool stops the player and the sound, and ends normally
+// instead of being killed by the signal.
+TEST_F(CommandLineTest, PlayEndsCleanlyOnCtrlC) {
+  const std::string out = (dir_ / "progress").string();
+  const std::string script = "cd '" + dir_.Path().string() +
+                             "'\n'" NOTEWRIGHT_BINARY
+                             "' play good.trk --loops 100 > progress 2>&1 &\n"
+                             "pid=$!\n"
+                             "until grep -q entry progress; do sleep 0.05; done\n"
+                             "kill -INT $pid\n"
+                             "wait $pid\n";
+  WriteFile(dir_ / "ctrl-c.sh", std::vector<uint8_t>(script.begin(), script.end()));
+  int raw = std::system(("timeout 60 sh '" + (dir_ / "ctrl-c.sh").string() + "'").c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 0) << std::string(ReadFile(out).begin(), ReadFile(out).end());
 }
 
 }  // namespace
