@@ -91,11 +91,9 @@ int RunPlay(const std::vector<std::string>& arguments) {
   std::unique_ptr<pc::SoundSystem> devices = pc::CreateSoundSystem(*machine, sound);
   std::string problem = devices->Problem();
   if (!problem.empty()) Complain("play", problem, 0);
-  // The samples go into the synthesizer while the card's utility runs, as at the editor's
-  // start-up; without the card (another MIDI out) nothing listens to this.
-  if (const auto& utility = machine->dos.Exec().beforeChild) {
-    utility("AWEUTIL.COM", " /EM:GS /R:0 /C:0");
-  }
+  // The editor's start-up loads the samples while the card's utility runs; the player has no
+  // utility to run and waits for them itself.
+  devices->WaitReady();
 
   player::Player player(machine->ports);
   machine->EnterMainFlow();

@@ -34,6 +34,10 @@ void Awe32Card::BeforeChild(const std::string& hostPath, const std::string& tail
   if (previous_) previous_(hostPath, tail);
   if (!IsCardUtility(hostPath)) return;
   ++utilityRuns_;
+  LoadSamples();
+}
+
+void Awe32Card::LoadSamples() {
   // Every run of the utility downloads again on a real card; here the samples stay loaded,
   // so only the first run can wait.
   if (loaded_ || failed_) return;

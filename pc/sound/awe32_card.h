@@ -24,6 +24,9 @@ class Awe32Card {
   Awe32Card(const Awe32Card&) = delete;
   Awe32Card& operator=(const Awe32Card&) = delete;
 
+  // What a run of the utility does to the card, for a host tool that plays without one.
+  void LoadSamples();
+
   int UtilityRuns() const { return utilityRuns_; }
   bool SamplesLoaded() const { return loaded_; }
 

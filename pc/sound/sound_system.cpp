@@ -53,6 +53,9 @@ class HostSoundSystem : public SoundSystem {
 
   std::string Problem() const override;
   void Silence() override;
+  void WaitReady() override {
+    if (card_) card_->LoadSamples();
+  }
 
  private:
   void Report(const std::string& problem);

@@ -25,6 +25,9 @@ class SoundSystem {
   virtual std::string Problem() const = 0;
   // All notes off everywhere; the machine is ending.
   virtual void Silence() = 0;
+  // Blocks until the embedded synthesizer's samples are in, as a run of the card's utility
+  // does (for the command-line player, which runs no utility). Nothing to wait for otherwise.
+  virtual void WaitReady() {}
 };
 
 // Maps the devices into machine.ports. Never throws: a backend that cannot start is reported
