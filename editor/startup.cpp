@@ -104,6 +104,8 @@ Editor::Editor(pc::Machine& machine)
       timer(player::TimerTickParts{machine.memory, machine.ports, toolkit.Guard(), player,
                                    structure, pattern}) {
   toolkit.SetShutdown([this] { Shutdown(*this); });
+  // Closing the window is the user leaving: the same orderly end as Alt+X.
+  machine.SetCloseHandler([this] { Shutdown(*this); });
 }
 
 void SetupTextScreen(Editor& editor) {

@@ -145,5 +145,23 @@ TEST(Shutdown, ARefusedPatternBlockEndsTheProgramInOrder) {
   EXPECT_EQ(Row(machine, 0, 0, 28), "Amber Quarry sends kisses...");
 }
 
+// Closing the window while the splash picture waits for its key ends the program in order.
+TEST(Shutdown, ClosingTheWindowEndsThroughTheFarewell) {
+  pc::Machine machine(Quiet());
+  Steps steps;
+  machine.SetFrontend(&steps);
+  Editor editor(machine);
+  steps.steps.push_back([](pc::Machine& m) { m.RequestClose(); });
+  int exitCode = -1;
+  try {
+    Startup(editor);
+  } catch (const pc::ProgramEnd& end) {
+    exitCode = end.exitCode;
+  }
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(machine.video.GetMode(), pc::kTextMode);
+  EXPECT_EQ(Row(machine, 0, 0, 28), "Amber Quarry sends kisses...");
+}
+
 }  // namespace
 }  // namespace editor
