@@ -116,6 +116,10 @@ void WindowFrontend::WaitFrame(Machine&) {
 }
 
 void WindowFrontend::ChildStarting(Machine&) {
+  // Nothing can be drawn while the child runs (the main thread waits for it), so the screen it
+  // was started from -- "Downloading Samples..." -- is shown now, blinking text visible.
+  dirty_ = true;
+  PresentNow(true);
   // The child reads the terminal; keys typed into the window meanwhile belong to nobody.
   childRunning_ = true;
   keys_.Reset();
@@ -217,10 +221,10 @@ void WindowFrontend::PresentIfDue(int64_t nowNs) {
   if (nextPresentNs_ <= nowNs) nextPresentNs_ = nowNs + presentPeriodNs_;  // fell behind
 }
 
-void WindowFrontend::PresentNow() {
+void WindowFrontend::PresentNow(bool blinkVisible) {
   if (!renderer_) return;
   Locked([&] { TakeSnapshot(machine_.video, snapshot_); });
-  bool blink = BlinkPhaseAt(blinkClock_());
+  bool blink = blinkVisible || BlinkPhaseAt(blinkClock_());
   if (!dirty_ && texture_ && blink == shownBlink_ && SameDisplay(snapshot_, shown_)) return;
   Render(snapshot_, blink, frame_);
   if (!texture_ || frame_.width != textureWidth_ || frame_.height != textureHeight_) {

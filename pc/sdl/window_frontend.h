@@ -39,8 +39,9 @@ class WindowFrontend : public Frontend {
 
   // Handles every pending host event (keys, modifiers, window changes, close) without waiting.
   void Pump();
-  // Draws the display into the window now, whether or not a frame is due.
-  void PresentNow();
+  // Draws the display into the window now, whether or not a frame is due; `blinkVisible`
+  // draws blinking cells in their visible phase instead of the clock's.
+  void PresentNow(bool blinkVisible = false);
   // What the window shows, read back from it: its whole drawable area.
   bool ReadWindow(Frame& out, std::string& error);
   // The whole factor the 640x400 picture is scaled by, and where it sits in the window.

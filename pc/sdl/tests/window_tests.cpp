@@ -155,6 +155,20 @@ TEST_F(HeadlessWindow, KeysTypedWhileAChildRunsAreDropped) {
   EXPECT_TRUE(machine.keyboard.Available());
 }
 
+TEST_F(HeadlessWindow, AChildStartsWithTheScreenShownAndItsBlinkingTextVisible) {
+  // Nothing is drawn while a child runs, so what stood on screen when it started must already
+  // be in the window, blinking text in its visible phase ("Downloading Samples...").
+  DrawBox(machine);
+  window->SetBlinkClock([] { return uint64_t(300); });  // the invisible phase
+  window->ChildStarting(machine);
+  Frame shown, expected;
+  std::string error;
+  ASSERT_TRUE(window->ReadWindow(shown, error)) << error;
+  Render(TakeSnapshot(machine.video), true, expected);
+  ExpectCellShown(shown, *window, expected, 30, 25);  // 'D', blinking
+  window->ChildEnded(machine);
+}
+
 TEST_F(HeadlessWindow, ReadKeyWaitsThroughTheFrontend) {
   // The main flow's own path: the lock is released around the wait and the key comes back.
   machine.EnterMainFlow();
