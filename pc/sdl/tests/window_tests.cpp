@@ -212,7 +212,8 @@ class XvfbWindow : public HeadlessWindow {
  protected:
   void SetUp() override {
     if (!std::getenv("NOTEWRIGHT_XVFB")) GTEST_SKIP() << "runs under xvfb-run (see CMakeLists)";
-    unsetenv("SDL_VIDEODRIVER");
+    // Only an X window will do: without this SDL would fall back to an offscreen one.
+    setenv("SDL_VIDEODRIVER", "x11", 1);
     std::string error;
     owned = CreateWindowFrontend(machine, error);
     ASSERT_TRUE(owned) << error;
