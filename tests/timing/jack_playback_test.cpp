@@ -1,17 +1,10 @@
 // The player on a real-time machine, its timer thread waking as the host lets it, playing a
 // note on every row at speed 1 through the JACK sink to a client of the test's own: the notes
 // arrive on the tick grid to the frame, whatever the server's period.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <jack/jack.h>
-#include <jack/midiport.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <ostream>
@@ -21,8 +14,7 @@
 
 #include "pc/sound/sound_system.h"
 #include "playback_rig.h"
-
-extern char** environ;
+#include "tests/support/jack_test_server.h"
 
 namespace timing {
 namespace {
@@ -31,75 +23,7 @@ constexpr double kRateHz = 48000;
 constexpr int kRows = 48;
 constexpr uint8_t kKey = 64;
 
-// Records every MIDI event with its absolute frame, from its own process callback.
-class Receiver {
- public:
-  struct Event {
-    int64_t frame = 0;
-    std::array<uint8_t, 3> bytes{};
-  };
-  static constexpr int kCapacity = 1024;
-
-  bool Open() {
-    client_ = jack_client_open("nwtiming", JackNoStartServer, nullptr);
-    if (!client_) return false;
-    port_ = jack_port_register(client_, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
-    jack_set_process_callback(client_, &Receiver::Process, this);
-    jack_set_xrun_callback(client_, &Receiver::Xrun, this);
-    return port_ && jack_activate(client_) == 0;
-  }
-  void Close() {
-    if (client_) jack_client_close(client_);
-    client_ = nullptr;
-  }
-  ~Receiver() { Close(); }
-  void Reset() {
-    count_ = 0;
-    xruns_ = 0;
-  }
-  int Xruns() const { return xruns_.load(); }
-  // The note-ons received so far (the process callback has stopped writing when this is read
-  // after the sink's Silence).
-  std::vector<Event> NoteOns() const {
-    std::vector<Event> notes;
-    int count = count_.load(std::memory_order_acquire);
-    for (int i = 0; i < count; ++i)
-      if ((events_[i].bytes[0] & 0xF0) == 0x90 && events_[i].bytes[2] != 0)
-        notes.push_back(events_[i]);
-    return notes;
-  }
-
- private:
-  static int Xrun(void* self) {
-    static_cast<Receiver*>(self)->xruns_.fetch_add(1);
-    return 0;
-  }
-  static int Process(jack_nframes_t frames, void* self) {
-    auto& receiver = *static_cast<Receiver*>(self);
-    void* buffer = jack_port_get_buffer(receiver.port_, frames);
-    jack_nframes_t cycleStart = jack_last_frame_time(receiver.client_);
-    uint32_t n = jack_midi_get_event_count(buffer);
-    for (uint32_t i = 0; i < n; ++i) {
-      jack_midi_event_t event;
-      if (jack_midi_event_get(&event, buffer, i) != 0) continue;
-      int at = receiver.count_.load(std::memory_order_relaxed);
-      if (at == kCapacity) break;
-      Event& out = receiver.events_[size_t(at)];
-      out.frame = int64_t(cycleStart) + event.time;
-      out.bytes = {};
-      for (size_t b = 0; b < event.size && b < out.bytes.size(); ++b)
-        out.bytes[b] = event.buffer[b];
-      receiver.count_.store(at + 1, std::memory_order_release);
-    }
-    return 0;
-  }
-
-  jack_client_t* client_ = nullptr;
-  jack_port_t* port_ = nullptr;
-  std::array<Event, kCapacity> events_{};
-  std::atomic<int> count_{0};
-  std::atomic<int> xruns_{0};
-};
+using Receiver = testsupport::JackReceiver;
 
 struct Run {
   int periodFrames;
@@ -130,34 +54,17 @@ struct LateInterrupt {
 class JackPlayback : public ::testing::TestWithParam<Run> {
  protected:
   void SetUp() override {
-    if (access("/usr/bin/jackd", X_OK) != 0) GTEST_SKIP() << "jackd is not installed";
-    server_ = "nwtiming" + std::to_string(getpid()) + "p" + std::to_string(GetParam().periodFrames);
-    setenv("JACK_DEFAULT_SERVER", server_.c_str(), 1);
-    setenv("JACK_NO_START_SERVER", "1", 1);
-    std::string period = std::to_string(GetParam().periodFrames);
-    const char* argv[] = {"jackd", "-n", server_.c_str(), "--no-realtime", "-d", "dummy", "-r",
-                          "48000", "-p", period.c_str(),  nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    int spawned = posix_spawn(&jackd_, "/usr/bin/jackd", &actions, nullptr,
-                              const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ASSERT_EQ(spawned, 0);
-    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!receiver_.Open()) {
-      ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << "jackd did not come up";
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    if (!testsupport::JackTestServer::Installed()) GTEST_SKIP() << "jackd is not installed";
+    std::string error;
+    ASSERT_TRUE(server_.Start(
+        "nwtiming" + std::to_string(getpid()) + "p" + std::to_string(GetParam().periodFrames),
+        GetParam().periodFrames, error))
+        << error;
+    ASSERT_TRUE(receiver_.OpenWithin("nwtiming", 10)) << "jackd did not come up";
   }
   void TearDown() override {
     receiver_.Close();
-    if (jackd_ > 0) {
-      kill(jackd_, SIGTERM);
-      waitpid(jackd_, nullptr, 0);
-    }
-    unsetenv("JACK_DEFAULT_SERVER");
+    server_.Stop();
   }
 
   // The song from start to its Stop entry on a real-time machine, then the machine's end.
@@ -197,8 +104,7 @@ class JackPlayback : public ::testing::TestWithParam<Run> {
     sound->Silence();  // lets the queued messages out before the client leaves
   }
 
-  std::string server_;
-  pid_t jackd_ = 0;
+  testsupport::JackTestServer server_;
   Receiver receiver_;
 };
 

@@ -1,16 +1,9 @@
 // The JACK path end to end: the program's bytes on an MPU-401 port, stamped by timer
 // interrupts on the tick grid, arrive at another JACK client at the frames of that grid.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <jack/jack.h>
-#include <jack/midiport.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -18,8 +11,7 @@
 
 #include "pc/machine.h"
 #include "pc/sound/sound_system.h"
-
-extern char** environ;
+#include "tests/support/jack_test_server.h"
 
 namespace pc {
 namespace {
@@ -27,77 +19,7 @@ namespace {
 constexpr uint32_t kRateHz = 48000;
 constexpr uint32_t kTickDivisor = 0x8000;  // the player's timer rate
 
-// A JACK client of the test's own that records every MIDI event with its absolute frame.
-class Receiver {
- public:
-  struct Event {
-    int64_t frame = 0;
-    uint8_t length = 0;
-    std::array<uint8_t, 3> bytes{};
-  };
-  static constexpr int kCapacity = 512;
-
-  bool Open() {
-    client_ = jack_client_open("nwprobe", JackNoStartServer, nullptr);
-    if (!client_) return false;
-    port_ = jack_port_register(client_, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
-    jack_set_process_callback(client_, &Receiver::Process, this);
-    jack_set_xrun_callback(client_, &Receiver::Xrun, this);
-    return port_ && jack_activate(client_) == 0;
-  }
-  void Close() {
-    if (client_) jack_client_close(client_);
-    client_ = nullptr;
-  }
-  ~Receiver() { Close(); }
-  // Between runs, while nothing is sent.
-  void Reset() {
-    count_ = 0;
-    xruns_ = 0;
-  }
-  int Count() const { return count_.load(std::memory_order_acquire); }
-  // Cycles the server could not complete in time: their events may be lost on the way.
-  int Xruns() const { return xruns_.load(); }
-  const Event& At(int i) const { return events_[i]; }
-  bool WaitFor(int count) const {
-    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (Count() < count && std::chrono::steady_clock::now() < giveUp) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return Count() >= count;
-  }
-
- private:
-  static int Xrun(void* self) {
-    static_cast<Receiver*>(self)->xruns_.fetch_add(1);
-    return 0;
-  }
-  static int Process(jack_nframes_t frames, void* self) {
-    auto& receiver = *static_cast<Receiver*>(self);
-    void* buffer = jack_port_get_buffer(receiver.port_, frames);
-    jack_nframes_t cycleStart = jack_last_frame_time(receiver.client_);
-    uint32_t n = jack_midi_get_event_count(buffer);
-    for (uint32_t i = 0; i < n; ++i) {
-      jack_midi_event_t event;
-      if (jack_midi_event_get(&event, buffer, i) != 0) continue;
-      int at = receiver.count_.load(std::memory_order_relaxed);
-      if (at == kCapacity) break;
-      Event& out = receiver.events_[at];
-      out.frame = int64_t(cycleStart) + event.time;
-      out.length = uint8_t(event.size);
-      for (size_t b = 0; b < event.size && b < out.bytes.size(); ++b)
-        out.bytes[b] = event.buffer[b];
-      receiver.count_.store(at + 1, std::memory_order_release);
-    }
-    return 0;
-  }
-
-  jack_client_t* client_ = nullptr;
-  jack_port_t* port_ = nullptr;
-  std::array<Event, kCapacity> events_{};
-  std::atomic<int> count_{0};
-  std::atomic<int> xruns_{0};
-};
+using Receiver = testsupport::JackReceiver;
 
 // One note-on per timer interrupt, through the port as the player writes it.
 void NoteOnInterrupt(void* context) {
@@ -109,34 +31,16 @@ void NoteOnInterrupt(void* context) {
 class JackSinkTest : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
-    if (access("/usr/bin/jackd", X_OK) != 0) GTEST_SKIP() << "jackd is not installed";
-    server_ = "nwtest" + std::to_string(getpid()) + "p" + std::to_string(GetParam());
-    setenv("JACK_DEFAULT_SERVER", server_.c_str(), 1);
-    setenv("JACK_NO_START_SERVER", "1", 1);
-    std::string period = std::to_string(GetParam());
-    const char* argv[] = {"jackd", "-n", server_.c_str(), "--no-realtime", "-d", "dummy", "-r",
-                          "48000", "-p", period.c_str(),  nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    int spawned = posix_spawn(&jackd_, "/usr/bin/jackd", &actions, nullptr,
-                              const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ASSERT_EQ(spawned, 0);
-    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!receiver_.Open()) {
-      ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << "jackd did not come up";
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    if (!testsupport::JackTestServer::Installed()) GTEST_SKIP() << "jackd is not installed";
+    std::string error;
+    ASSERT_TRUE(server_.Start(
+        "nwtest" + std::to_string(getpid()) + "p" + std::to_string(GetParam()), GetParam(), error))
+        << error;
+    ASSERT_TRUE(receiver_.OpenWithin("nwprobe", 10)) << "jackd did not come up";
   }
   void TearDown() override {
     receiver_.Close();
-    if (jackd_ > 0) {
-      kill(jackd_, SIGTERM);
-      waitpid(jackd_, nullptr, 0);
-    }
-    unsetenv("JACK_DEFAULT_SERVER");
+    server_.Stop();
   }
 
   // One run of the machine: interrupts on the tick grid, one note each, then the machine's end.
@@ -170,8 +74,7 @@ class JackSinkTest : public ::testing::TestWithParam<int> {
     receiver_.WaitFor(notes + 16);
   }
 
-  std::string server_;
-  pid_t jackd_ = 0;
+  testsupport::JackTestServer server_;
   Receiver receiver_;
 };
 

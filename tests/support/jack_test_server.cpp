@@ -1,0 +1,121 @@
+#include "tests/support/jack_test_server.h"
+
+#include <fcntl.h>
+#include <jack/midiport.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+extern char** environ;
+
+namespace testsupport {
+
+bool JackTestServer::Installed() {
+  return access("/usr/bin/jackd", X_OK) == 0;
+}
+
+bool JackTestServer::Start(const std::string& name, int periodFrames, std::string& error) {
+  // Every client of this process, the sink under test included, finds this server by name.
+  setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
+  setenv("JACK_NO_START_SERVER", "1", 1);
+  std::string period = std::to_string(periodFrames);
+  const char* argv[] = {"jackd", "-n",    name.c_str(), "--no-realtime", "-d",   "dummy",
+                        "-r",    "48000", "-p",         period.c_str(),  nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  int spawned =
+      posix_spawn(&pid_, "/usr/bin/jackd", &actions, nullptr, const_cast<char**>(argv), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    pid_ = 0;
+    error = "jackd cannot be started";
+    return false;
+  }
+  return true;
+}
+
+void JackTestServer::Stop() {
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    pid_ = 0;
+    unsetenv("JACK_DEFAULT_SERVER");
+  }
+}
+
+bool JackReceiver::Open(const char* clientName) {
+  client_ = jack_client_open(clientName, JackNoStartServer, nullptr);
+  if (!client_) return false;
+  port_ = jack_port_register(client_, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+  jack_set_process_callback(client_, &JackReceiver::Process, this);
+  jack_set_xrun_callback(client_, &JackReceiver::Xrun, this);
+  return port_ && jack_activate(client_) == 0;
+}
+
+bool JackReceiver::OpenWithin(const char* clientName, int seconds) {
+  auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!Open(clientName)) {
+    Close();
+    if (std::chrono::steady_clock::now() >= giveUp) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+void JackReceiver::Close() {
+  if (client_) jack_client_close(client_);
+  client_ = nullptr;
+  port_ = nullptr;
+}
+
+bool JackReceiver::WaitFor(int count) const {
+  auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (Count() < count && std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return Count() >= count;
+}
+
+std::vector<JackReceiver::Event> JackReceiver::NoteOns() const {
+  std::vector<Event> notes;
+  int count = Count();
+  for (int i = 0; i < count; ++i) {
+    const Event& event = events_[size_t(i)];
+    if ((event.bytes[0] & 0xF0) == 0x90 && event.bytes[2] != 0) notes.push_back(event);
+  }
+  return notes;
+}
+
+int JackReceiver::Xrun(void* self) {
+  static_cast<JackReceiver*>(self)->xruns_.fetch_add(1);
+  return 0;
+}
+
+int JackReceiver::Process(jack_nframes_t frames, void* self) {
+  auto& receiver = *static_cast<JackReceiver*>(self);
+  void* buffer = jack_port_get_buffer(receiver.port_, frames);
+  jack_nframes_t cycleStart = jack_last_frame_time(receiver.client_);
+  uint32_t n = jack_midi_get_event_count(buffer);
+  for (uint32_t i = 0; i < n; ++i) {
+    jack_midi_event_t event;
+    if (jack_midi_event_get(&event, buffer, i) != 0) continue;
+    int at = receiver.count_.load(std::memory_order_relaxed);
+    if (at == kCapacity) break;
+    Event& out = receiver.events_[size_t(at)];
+    out.frame = int64_t(cycleStart) + event.time;
+    out.length = uint8_t(event.size);
+    out.bytes = {};
+    for (size_t b = 0; b < event.size && b < out.bytes.size(); ++b) out.bytes[b] = event.buffer[b];
+    receiver.count_.store(at + 1, std::memory_order_release);
+  }
+  return 0;
+}
+
+}  // namespace testsupport

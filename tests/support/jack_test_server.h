@@ -1,0 +1,70 @@
+// For tests of the JACK path: a private jackd with the dummy backend, started and ended by the
+// test, and a client of the test's own that records every MIDI event with its absolute frame.
+#pragma once
+
+#include <jack/jack.h>
+#include <sys/types.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// jackd -n NAME --no-realtime -d dummy -r 48000 -p PERIOD, as this process's default server.
+class JackTestServer {
+ public:
+  static bool Installed();
+
+  ~JackTestServer() { Stop(); }
+  // False (with `error`) when it cannot be started.
+  bool Start(const std::string& name, int periodFrames, std::string& error);
+  void Stop();
+
+ private:
+  pid_t pid_ = 0;
+};
+
+class JackReceiver {
+ public:
+  struct Event {
+    int64_t frame = 0;
+    uint8_t length = 0;
+    std::array<uint8_t, 3> bytes{};
+  };
+  static constexpr int kCapacity = 1024;
+
+  ~JackReceiver() { Close(); }
+  // A client `clientName` with one MIDI input port "in"; false until the server answers.
+  bool Open(const char* clientName);
+  // Opens, retrying while the server comes up; false after `seconds`.
+  bool OpenWithin(const char* clientName, int seconds);
+  void Close();
+
+  // Between runs, while nothing is sent.
+  void Reset() {
+    count_ = 0;
+    xruns_ = 0;
+  }
+  int Count() const { return count_.load(std::memory_order_acquire); }
+  // Cycles the server could not complete in time: their events may be lost on the way.
+  int Xruns() const { return xruns_.load(); }
+  const Event& At(int i) const { return events_[size_t(i)]; }
+  bool WaitFor(int count) const;
+  // The note-ons received so far.
+  std::vector<Event> NoteOns() const;
+
+ private:
+  static int Xrun(void* self);
+  static int Process(jack_nframes_t frames, void* self);
+
+  jack_client_t* client_ = nullptr;
+  jack_port_t* port_ = nullptr;
+  std::array<Event, kCapacity> events_{};
+  std::atomic<int> count_{0};
+  std::atomic<int> xruns_{0};
+};
+
+}  // namespace testsupport
