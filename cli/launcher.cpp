@@ -1,16 +1,10 @@
 #include "cli/launcher.h"
 
-#include <dirent.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
-extern char** environ;
+#include "pc/host/processes.h"
 
 namespace cli {
 
@@ -21,46 +15,10 @@ std::string Upper(std::string text) {
   return text;
 }
 
-// The batch file's host name in the current directory, matched without regard to case as DOS
-// names are; "" when there is none.
-std::string FindBatchFile() {
-  DIR* directory = opendir(".");
-  if (!directory) return "";
-  std::string found;
-  while (dirent* entry = readdir(directory)) {
-    if (Upper(entry->d_name) == Upper(kBatchFileName)) {
-      found = entry->d_name;
-      break;
-    }
-  }
-  closedir(directory);
-  return found;
-}
-
-int RunAndWait(const std::string& path, const std::vector<std::string>& arguments) {
-  std::vector<std::string> words{path};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  pid_t child = 0;
-  if (posix_spawn(&child, path.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
-    std::perror(path.c_str());
-    return 127;
-  }
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
-  }
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  return 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-}
-
 }  // namespace
 
 InstallLayout LayoutOfThisProgram(const char* fallback) {
-  char buffer[4096];
-  ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  std::string self = length > 0 ? std::string(buffer, size_t(length)) : std::string(fallback);
+  std::string self = pc::ThisExecutablePath(fallback);
   std::string bin = self.substr(0, self.rfind('/') == std::string::npos ? 0 : self.rfind('/'));
   if (bin.empty()) bin = ".";
   std::string prefix = bin.substr(0, bin.rfind('/') == std::string::npos ? 0 : bin.rfind('/'));
@@ -100,23 +58,15 @@ std::string HostProgramFor(const InstallLayout& layout, const std::string& progr
 }
 
 void SetDefaultEnvironment(const InstallLayout& layout) {
-  setenv("SOUND", layout.Awe32Directory().c_str(), 0);
-  setenv("BLASTER", kDefaultBlaster, 0);
+  pc::SetEnvironmentDefault("SOUND", layout.Awe32Directory());
+  pc::SetEnvironmentDefault("BLASTER", kDefaultBlaster);
 }
 
 int RunLauncher(const InstallLayout& layout, const std::vector<std::string>& editorArguments) {
   SetDefaultEnvironment(layout);
-  std::string batch = FindBatchFile();
-  if (batch.empty()) {
-    std::vector<std::string> argv{layout.Editor()};
-    argv.insert(argv.end(), editorArguments.begin(), editorArguments.end());
-    std::vector<char*> pointers;
-    for (std::string& word : argv) pointers.push_back(word.data());
-    pointers.push_back(nullptr);
-    execv(layout.Editor().c_str(), pointers.data());
-    std::perror(layout.Editor().c_str());
-    return 127;
-  }
+  // The batch file's name is matched without regard to case, as DOS names are.
+  std::string batch = pc::FindNameIgnoringCase(".", kBatchFileName);
+  if (batch.empty()) return pc::ReplaceProcess(layout.Editor(), editorArguments);
   std::ifstream in(batch, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
@@ -128,7 +78,7 @@ int RunLauncher(const InstallLayout& layout, const std::vector<std::string>& edi
       std::fflush(stdout);
       continue;
     }
-    status = RunAndWait(program, command.arguments);
+    status = pc::RunAndWait(program, command.arguments);
   }
   return status;
 }

@@ -1,0 +1,26 @@
+// Host processes and files for the launcher, which is a host program itself: it finds the
+// setup's batch file and runs the programs its lines name.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace pc {
+
+// The name of the entry of `directory` that equals `name` without regard to case, or "".
+std::string FindNameIgnoringCase(const std::string& directory, const std::string& name);
+
+// Runs `path` with `arguments` and the process's environment and waits for it; its exit status
+// (128 + the signal when one ended it, 127 when it cannot be started).
+int RunAndWait(const std::string& path, const std::vector<std::string>& arguments);
+
+// Replaces this process by `path` with `arguments`; returns 127 only when that fails.
+int ReplaceProcess(const std::string& path, const std::vector<std::string>& arguments);
+
+// The running executable's own path, or `fallback` when the host cannot tell.
+std::string ThisExecutablePath(const char* fallback);
+
+// Sets the environment variable unless it is set already.
+void SetEnvironmentDefault(const char* name, const std::string& value);
+
+}  // namespace pc
