@@ -12,18 +12,18 @@
 namespace player {
 namespace {
 
-struct TrackSpec {
+struct TrackSetup {
   int track;
   uint8_t instrument;
   bool star = false;
 };
 
 // Every track on instrument 0 without a star, except those listed.
-std::array<TrackState, song::kTracks> Tracks(std::initializer_list<TrackSpec> specs) {
+std::array<TrackState, song::kTracks> Tracks(std::initializer_list<TrackSetup> setups) {
   std::array<TrackState, song::kTracks> tracks{};
-  for (const TrackSpec& spec : specs) {
-    tracks[spec.track].instrument = spec.instrument;
-    tracks[spec.track].ownChannel = spec.star ? 1 : 0;
+  for (const TrackSetup& setup : setups) {
+    tracks[setup.track].instrument = setup.instrument;
+    tracks[setup.track].ownChannel = setup.star ? 1 : 0;
   }
   return tracks;
 }
