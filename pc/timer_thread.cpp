@@ -1,6 +1,11 @@
 #include "pc/timer_thread.h"
 
+#include <pthread.h>
+#include <sched.h>
+#include <sys/prctl.h>
 #include <time.h>
+
+#include <algorithm>
 
 #include "pc/machine.h"
 
@@ -28,7 +33,22 @@ void TimerThread::Rebase(uint32_t divisor) {
   generation_.fetch_add(1);
 }
 
+namespace {
+
+// Wake-ups as close to their deadlines as the host allows: no timer slack (the default 50 us
+// would be added to every wake-up), and real-time priority where the user may have it (a
+// desktop with rtkit, an RLIMIT_RTPRIO, root); without it the thread runs as it was.
+void RaiseTimerThreadPriority() {
+  prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
+  sched_param param{};
+  param.sched_priority = std::min(sched_get_priority_max(SCHED_FIFO), 20);
+  pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
+}
+
+}  // namespace
+
 void TimerThread::Run() {
+  RaiseTimerThreadPriority();
   // Deadline n = base + n x divisor / 1193182 s, computed from n each time so that rounding
   // never accumulates.
   int64_t base = MonotonicNs();
