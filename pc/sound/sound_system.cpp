@@ -138,7 +138,9 @@ bool HostSoundSystem::StartSynth(const SoundOptions& options) {
   synth_->AttachMixer(mixer_.get());
   // Loading takes a while; started now, it is usually done before the card's utility runs.
   synth_->Load();
-  audio_ = std::make_unique<AudioOut>(*synth_);
+  AudioOutOptions audioOptions;
+  audioOptions.followDeviceClock = true;
+  audio_ = std::make_unique<AudioOut>(*synth_, audioOptions);
   if (!audio_->Start(machine_.NowNs())) {
     Report("The synthesizer cannot play: no audio device opens, not even SDL's dummy driver.");
     audio_.reset();

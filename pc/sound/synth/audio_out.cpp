@@ -1,6 +1,7 @@
 #include "pc/sound/synth/audio_out.h"
 
 #include <SDL.h>
+#include <time.h>
 
 #include "pc/sound/synth/embedded_synth.h"
 
@@ -16,6 +17,12 @@ AudioOut::~AudioOut() {
 void AudioOut::Callback(void* self, uint8_t* stream, int bytes) {
   // The audio thread: no lock, no allocation, no log.
   auto& out = *static_cast<AudioOut*>(self);
+  if (out.options_.followDeviceClock) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    out.synth_.FollowClock(int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec +
+                           out.machineMinusMonotonicNs_);
+  }
   out.synth_.Render(reinterpret_cast<float*>(stream), bytes / int(2 * sizeof(float)));
 }
 
@@ -62,6 +69,9 @@ bool AudioOut::Start(int64_t machineNowNs) {
       return false;
     }
   }
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  machineMinusMonotonicNs_ = machineNowNs - (int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec);
   synth_.StartClock(machineNowNs);
   SDL_PauseAudioDevice(device_, 0);
   return true;

@@ -17,6 +17,11 @@ struct AudioOutOptions {
   int bufferFrames = 1024;
   // An SDL audio driver to use ("" lets SDL choose, as SDL_AUDIODRIVER does).
   std::string driver;
+  // Keep the synthesizer's sample clock in step with machine time (EmbeddedSynth::FollowClock)
+  // against the device's own clock. The program's sound system asks for it; tests that compare
+  // samples across buffer sizes on SDL's dummy or disk driver, whose clocks run a few percent
+  // off, leave it off.
+  bool followDeviceClock = false;
 };
 
 class AudioOut {
@@ -47,6 +52,7 @@ class AudioOut {
 
   EmbeddedSynth& synth_;
   AudioOutOptions options_;
+  int64_t machineMinusMonotonicNs_ = 0;  // machine time = monotonic clock + this
   uint32_t device_ = 0;
   bool subsystemUp_ = false;
   int grantedFrames_ = 0;

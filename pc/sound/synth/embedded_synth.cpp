@@ -140,13 +140,41 @@ int64_t EmbeddedSynth::FrameOf(int64_t timeNs) const {
   __int128 scaled = (__int128)(timeNs + options_.latencyNs) * options_.sampleRateHz;
   __int128 frame = scaled / 1'000'000'000;
   if (scaled < 0 && frame * 1'000'000'000 != scaled) --frame;  // floor
-  return int64_t(frame);
+  return int64_t(frame) + correctionFrames_;
+}
+
+void EmbeddedSynth::FollowClock(int64_t machineNowNs) {
+  // How far the frames rendered so far run ahead of machine time. Callbacks come in bursts and
+  // at buffer steps, so one reading says little; their average over about 256 callbacks (some
+  // seconds) says how the device's clock moves against the machine's.
+  constexpr int kSettlingCallbacks = 256;
+  const double nowFrames = double(machineNowNs) * options_.sampleRateHz / 1e9;
+  const double lead = double(position_ - correctionFrames_) - nowFrames;
+  if (followed_ < kSettlingCallbacks) {
+    // Where the lead sits to begin with: the plain mean of the first readings, bursts and all.
+    smoothedLeadFrames_ += (lead - smoothedLeadFrames_) / double(++followed_);
+    baselineLeadFrames_ = smoothedLeadFrames_;
+    return;
+  }
+  smoothedLeadFrames_ += (lead - smoothedLeadFrames_) / double(kSettlingCallbacks);
+  const double drift = smoothedLeadFrames_ - baselineLeadFrames_;
+  // A device running fast takes frames sooner: messages must map to later frames with it.
+  if (drift >= 2.0 * kBlockFrames) {
+    correctionFrames_ += kBlockFrames;
+    smoothedLeadFrames_ -= kBlockFrames;
+  } else if (drift <= -2.0 * kBlockFrames) {
+    correctionFrames_ -= kBlockFrames;
+    smoothedLeadFrames_ += kBlockFrames;
+  }
 }
 
 void EmbeddedSynth::StartClock(int64_t machineNowNs) {
   // The frame of `machineNowNs` itself, without the latency, on the block grid.
   __int128 frame = (__int128)machineNowNs * options_.sampleRateHz / 1'000'000'000;
   position_ = AlignDown(int64_t(frame));
+  correctionFrames_ = 0;
+  followed_ = 0;
+  smoothedLeadFrames_ = 0;
   published_.store(position_, std::memory_order_release);
   synthRunning_ = false;
 }

@@ -81,6 +81,15 @@ class EmbeddedSynth : public MidiSink {
   int64_t FramePosition() const { return published_.load(std::memory_order_acquire); }
   // The frame at which a message stamped `timeNs` is due.
   int64_t FrameOf(int64_t timeNs) const;
+  // Keeps the sample clock in step with machine time when the audio device's crystal runs a
+  // little fast or slow (tens of parts per million are usual): called by the audio callback
+  // with machine time now, before it renders. The frames the device has taken, set against
+  // machine time, are smoothed over some seconds; when they drift two blocks from where they
+  // started, messages are mapped one block later or earlier, so that the latency stays what it
+  // was over hours instead of shrinking to nothing (late, jittering notes) or growing.
+  void FollowClock(int64_t machineNowNs);
+  // Blocks the message mapping has moved so far to follow the device (tests, diagnostics).
+  int64_t ClockCorrectionFrames() const { return correctionFrames_; }
 
   // The output stage follows this chip's MIDI, master, gain, treble and bass registers. The
   // mixer must outlive the synthesizer (or be detached with nullptr).
@@ -119,6 +128,11 @@ class EmbeddedSynth : public MidiSink {
   // Audio side only.
   int64_t position_ = 0;
   std::atomic<int64_t> published_{0};
+  // FollowClock's state, on the audio thread only.
+  int64_t correctionFrames_ = 0;
+  int followed_ = 0;  // callbacks seen since the clock started
+  double smoothedLeadFrames_ = 0;
+  double baselineLeadFrames_ = 0;
   bool synthRunning_ = false;  // FluidSynth's block grid has been started at a block boundary
   PresetMap presets_;
   std::array<uint8_t, 16> bankMsb_{};
