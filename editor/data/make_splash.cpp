@@ -115,12 +115,12 @@ void DrawSky(Picture& picture) {
     double t = double(i) / (kStarCount - 1);
     picture.SetPalette(kStarFirst + i, Mix({0.3, 0.3, 0.5}, {1.0, 1.0, 0.9}, t));
   }
-  uint32_t seed = 0x2468ACE1;
-  auto next = [&seed] {
-    seed ^= seed << 13;
-    seed ^= seed >> 17;
-    seed ^= seed << 5;
-    return seed;
+  uint32_t state = 0x2468ACE1;
+  auto next = [&state] {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
   };
   for (int i = 0; i < 90; ++i) {
     int x = int(next() % kWidth), y = int(next() % 110);

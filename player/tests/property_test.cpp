@@ -84,10 +84,11 @@ class RandomSongs : public testing::PlayerRig {
 class RandomSongRun : public RandomSongs, public ::testing::WithParamInterface<uint32_t> {};
 
 TEST_P(RandomSongRun, NeverBreakTheStreamOrLeaveTheSoundtrack) {
-  for (uint32_t seed = GetParam() * 50 + 1; seed <= GetParam() * 50 + 50; ++seed) {
-    SCOPED_TRACE(seed);
+  for (uint32_t songNumber = GetParam() * 50 + 1; songNumber <= GetParam() * 50 + 50;
+       ++songNumber) {
+    SCOPED_TRACE(songNumber);
     NextCase();
-    rng.seed(seed);
+    rng = std::mt19937(songNumber);
     BuildSong();
     Start(uint16_t(Below(131)), uint16_t(Below(2)), uint16_t(Below(2)));
     for (int i = 0; i < 2000; ++i) {

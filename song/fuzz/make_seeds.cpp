@@ -11,8 +11,8 @@
 namespace {
 
 void Fill(song::Soundtrack& track, pc::DosCaller& dos, pc::Memory& memory, int patterns,
-          unsigned seed) {
-  std::mt19937 random(seed);
+          unsigned variant) {
+  std::mt19937 random(variant);
   song::NewSong(track, dos, {});
   for (int p = 0; p < patterns; ++p) {
     if (song::AllocatePattern(track, dos, memory).failed) return;
@@ -27,7 +27,7 @@ void Fill(song::Soundtrack& track, pc::DosCaller& dos, pc::Memory& memory, int p
     track.header.orderEntry(p) = uint8_t(p);
   }
   track.header.orderEntry(patterns) = patterns % 2 ? song::kOrderGoTo : song::kOrderStop;
-  track.header.reverbType() = uint8_t(seed % 8);
+  track.header.reverbType() = uint8_t(variant % 8);
 }
 
 }  // namespace
@@ -52,11 +52,11 @@ int main(int argc, char** argv) {
     song::Soundtrack track;
     Fill(track, machine.dos, machine.memory, counts[i], unsigned(i + 1));
     if (counts[i] == 1) std::memset(track.Pattern(machine.memory, 0).Bytes().data(), 0, 6144);
-    track.fileName.SetBase("SEED" + std::to_string(i));
+    track.fileName.SetBase("CORPUS" + std::to_string(i));
     song::DosStatus saved = song::SaveSoundtrack(track, machine.memory, machine.dos, {}, {});
     song::NewSong(track, machine.dos, {});
     if (saved.failed) {
-      std::fprintf(stderr, "seed %d not saved: DOS error %u\n", i, saved.code);
+      std::fprintf(stderr, "variant %d not saved: DOS error %u\n", i, saved.code);
       return 1;
     }
   }

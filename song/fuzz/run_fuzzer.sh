@@ -1,5 +1,5 @@
 #!/bin/sh
-# run_fuzzer.sh FUZZER SEED-MAKER WORK-DIRECTORY SECONDS
+# run_fuzzer.sh FUZZER CORPUS-MAKER RUN-DIRECTORY SECONDS
 # Makes fresh seeds with the real save path, then fuzzes for SECONDS; crashes land in WORK/.
 set -eu
 fuzzer=$1 seeds=$2 work=$3 seconds=$4

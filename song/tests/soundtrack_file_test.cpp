@@ -26,8 +26,8 @@ class SoundtrackFileTest : public ::testing::Test {
     return LoadSoundtrack(s, machine->memory, guard, mode, name, hooks);
   }
   Bytes File(const std::string& name) { return testing::ReadHostFile(dir / name); }
-  void Random(Soundtrack& s, int patterns, unsigned seed) {
-    std::mt19937 random(seed);
+  void Random(Soundtrack& s, int patterns, unsigned variant) {
+    std::mt19937 random(variant);
     testing::MakeRandomSoundtrack(s, guard, machine->memory, patterns, random);
   }
   Bytes PatternBytes(const Soundtrack& s, int p) {
