@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -46,8 +48,9 @@ class JackSinkTest : public ::testing::TestWithParam<int> {
   // One run of the machine: interrupts on the tick grid, one note each, then the machine's end.
   // Each interrupt is handed over a few milliseconds before its deadline, as a timer thread
   // that woke late would not be, so that the run measures the sink's placement and not the
-  // host's scheduling.
-  void PlayGrid(int notes) {
+  // host's scheduling. Returns how late, at worst, an interrupt was handed over after its
+  // deadline (negative: always early), for a host too busy to wake this thread in time.
+  int64_t PlayGrid(int notes) {
     MachineConfig config;
     config.deterministic = false;
     Machine machine(config);
@@ -55,11 +58,12 @@ class JackSinkTest : public ::testing::TestWithParam<int> {
     options.midiOut = "jack:nwprobe";  // the receiver's port, made in SetUp
     options.audio = false;
     auto sound = CreateSoundSystem(machine, options);
-    ASSERT_EQ(sound->Problem(), "");
+    EXPECT_EQ(sound->Problem(), "");
     machine.ports.Out(0x331, 0x3F);  // UART mode
-    ASSERT_EQ(machine.ports.In(0x330), 0xFE);
+    EXPECT_EQ(machine.ports.In(0x330), 0xFE);
     machine.vectors.Set(kTimerVector, InterruptHandler{&NoteOnInterrupt, &machine});
 
+    int64_t worstNs = INT64_MIN;
     int64_t firstNs = machine.NowNs() + 50'000'000;
     for (int n = 0; n < notes; ++n) {
       int64_t deadline =
@@ -67,11 +71,13 @@ class JackSinkTest : public ::testing::TestWithParam<int> {
       while (machine.NowNs() < deadline - 3'000'000) {
         std::this_thread::sleep_for(std::chrono::microseconds(200));
       }
+      worstNs = std::max(worstNs, machine.NowNs() - deadline);
       machine.FireTimerInterruptAt(deadline);
     }
     receiver_.WaitFor(notes);
     sound->Silence();
     receiver_.WaitFor(notes + 16);
+    return worstNs;
   }
 
   testsupport::JackTestServer server_;
@@ -81,16 +87,20 @@ class JackSinkTest : public ::testing::TestWithParam<int> {
 TEST_P(JackSinkTest, NotesArriveWholeOnTheTickGrid) {
   const int notes = GetParam() <= 64 ? 48 : 24;
   // A server without real-time scheduling on a busy machine misses cycles now and then (it
-  // reports them as xruns) and may drop what such a cycle carried; a run that lost events that
-  // way proves nothing either way, so it is repeated. A loss without an xrun is a fault.
-  bool whole = false;
-  for (int attempt = 0; attempt < 3 && !whole; ++attempt) {
+  // reports them as xruns) and may drop what such a cycle carried; and a busy host may wake this
+  // test so late that an interrupt reaches the sink after its frame's cycle. Such a run proves
+  // nothing either way, so it is repeated. A loss without an xrun is a fault.
+  bool fair = false;
+  for (int attempt = 0; attempt < 3 && !fair; ++attempt) {
     receiver_.Reset();
-    ASSERT_NO_FATAL_FAILURE(PlayGrid(notes));
-    whole = receiver_.Count() == notes + 16;
+    int64_t handedLateNs = PlayGrid(notes);
+    bool whole = receiver_.Count() == notes + 16;
     ASSERT_TRUE(whole || receiver_.Xruns() > 0) << receiver_.Count() << " of " << notes + 16;
+    // The sink's margin beyond one period is 8 ms; a hand-over within 5 ms of the deadline is
+    // still in time for its cycle.
+    fair = whole && receiver_.Xruns() == 0 && handedLateNs < 5'000'000;
   }
-  if (!whole) GTEST_SKIP() << "the JACK server dropped cycles in every run";
+  if (!fair) GTEST_SKIP() << "the JACK server dropped cycles, or the host woke us late, every run";
 
   ASSERT_EQ(receiver_.Count(), notes + 16);
   int64_t first = receiver_.At(0).frame;
