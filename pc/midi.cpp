@@ -2,7 +2,7 @@
 
 namespace pc {
 
-int MidiAssembler::DataBytesOf(uint8_t status) {
+int MidiDataBytes(uint8_t status) {
   switch (status & 0xF0) {
     case 0xC0:
     case 0xD0:
@@ -55,7 +55,7 @@ bool MidiAssembler::Feed(uint8_t value, MidiMessage& out) {
     }
     status_ = value >= 0xF0 ? 0 : value;  // system common cancels running status
     pending_[length_++] = value;
-    if (DataBytesOf(value) == 0) {
+    if (MidiDataBytes(value) == 0) {
       out.length = 1;
       out.bytes[0] = value;
       length_ = 0;
@@ -68,7 +68,7 @@ bool MidiAssembler::Feed(uint8_t value, MidiMessage& out) {
     pending_[length_++] = status_;
   }
   pending_[length_++] = value;
-  if (length_ - 1 == DataBytesOf(pending_[0])) {
+  if (length_ - 1 == MidiDataBytes(pending_[0])) {
     out.length = uint8_t(length_);
     for (int i = 0; i < length_; ++i) out.bytes[i] = pending_[i];
     length_ = 0;

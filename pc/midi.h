@@ -24,6 +24,10 @@ class MidiSink {
   virtual void Silence() {}
 };
 
+// How many data bytes follow a status byte (0 for the system exclusive start, whose length
+// its F7 end tells, and for real-time bytes).
+int MidiDataBytes(uint8_t status);
+
 // What an MPU-401 hands its data bytes to.
 class MidiByteSink {
  public:
@@ -44,8 +48,6 @@ class MidiAssembler {
   }
 
  private:
-  static int DataBytesOf(uint8_t status);
-
   std::array<uint8_t, MidiMessage::kCapacity> pending_{};
   int length_ = 0;
   uint8_t status_ = 0;

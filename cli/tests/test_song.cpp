@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "pc/machine.h"
+#include "pc/midi.h"
 #include "pc/mpu401.h"
 #include "player/player.h"
 #include "song/pattern_codec.h"
@@ -141,16 +142,6 @@ struct Reader {
   }
 };
 
-int DataBytes(uint8_t status) {
-  switch (status & 0xF0) {
-    case 0xC0:
-    case 0xD0:
-      return 1;
-    default:
-      return 2;
-  }
-}
-
 }  // namespace
 
 MidiFileContents ReadMidiFile(const std::vector<uint8_t>& file) {
@@ -192,7 +183,7 @@ MidiFileContents ReadMidiFile(const std::vector<uint8_t>& file) {
       out.messages.push_back(m);
     } else if (status >= 0x80) {
       TimedBytes m{tick, {status}};
-      for (int i = 0; i < DataBytes(status); ++i) m.bytes.push_back(r.Byte());
+      for (int i = 0; i < pc::MidiDataBytes(status); ++i) m.bytes.push_back(r.Byte());
       out.messages.push_back(m);
     } else {
       out.runningStatus = true;

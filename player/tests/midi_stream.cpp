@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "pc/midi.h"
+
 namespace player::testing {
 namespace {
 
@@ -9,16 +11,6 @@ std::string Hex(uint8_t value) {
   char text[4];
   std::snprintf(text, sizeof text, "%02X", value);
   return text;
-}
-
-int DataBytes(uint8_t status) {
-  switch (status & 0xF0) {
-    case 0xC0:
-    case 0xD0:
-      return 1;
-    default:
-      return 2;
-  }
 }
 
 std::string Lines(const std::vector<StampedByte>& bytes, bool onlyTick, int tick) {
@@ -92,7 +84,7 @@ std::string CheckStream(const std::vector<uint8_t>& stream) {
       } else if (value >= 0xF0) {
         return "unexpected system byte " + Hex(value) + at;
       } else {
-        expected = DataBytes(value);
+        expected = pc::MidiDataBytes(value);
       }
       continue;
     }
