@@ -4,18 +4,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "pc/dos_names.h"
 #include "pc/host/processes.h"
 
 namespace cli {
-
-namespace {
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = char(c >= 'a' && c <= 'z' ? c - 32 : c);
-  return text;
-}
-
-}  // namespace
 
 InstallLayout LayoutOfThisProgram(const char* fallback) {
   std::string self = pc::ThisExecutablePath(fallback);
@@ -45,14 +37,14 @@ std::vector<BatchCommand> ParseBatchFile(const std::string& text) {
 }
 
 std::string HostProgramFor(const InstallLayout& layout, const std::string& program) {
-  std::string name = Upper(program);
+  std::string name = program;
   for (const char* suffix : {".EXE", ".COM"}) {
-    if (name.size() > 4 && name.compare(name.size() - 4, 4, suffix) == 0)
+    if (name.size() > 4 && pc::SameNameIgnoringCase(name.substr(name.size() - 4), suffix))
       name.resize(name.size() - 4);
   }
-  if (name == "NOTEWR") return layout.Editor();
-  if (name == "INTRO" || name == "MEGAEM" || name == "EMUSET") {
-    return layout.HelperDirectory() + "/" + name;
+  if (pc::SameNameIgnoringCase(name, "NOTEWR")) return layout.Editor();
+  for (const char* helper : {"INTRO", "MEGAEM", "EMUSET"}) {
+    if (pc::SameNameIgnoringCase(name, helper)) return layout.HelperDirectory() + "/" + helper;
   }
   return "";
 }
@@ -65,9 +57,9 @@ void SetDefaultEnvironment(const InstallLayout& layout) {
 int RunLauncher(const InstallLayout& layout, const std::vector<std::string>& editorArguments) {
   SetDefaultEnvironment(layout);
   // The batch file's name is matched without regard to case, as DOS names are.
-  std::string batch = pc::FindNameIgnoringCase(".", kBatchFileName);
-  if (batch.empty()) return pc::ReplaceProcess(layout.Editor(), editorArguments);
-  std::ifstream in(batch, std::ios::binary);
+  pc::NameLookup batch = pc::LookUpName(".", kBatchFileName);
+  if (!batch.found) return pc::ReplaceProcess(layout.Editor(), editorArguments);
+  std::ifstream in(batch.hostName, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
   int status = 0;

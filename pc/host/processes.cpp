@@ -1,6 +1,5 @@
 #include "pc/host/processes.h"
 
-#include <dirent.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -15,11 +14,6 @@ namespace pc {
 
 namespace {
 
-std::string Upper(std::string text) {
-  for (char& c : text) c = char(c >= 'a' && c <= 'z' ? c - 32 : c);
-  return text;
-}
-
 std::vector<char*> Argv(const std::string& path, std::vector<std::string>& words,
                         const std::vector<std::string>& arguments) {
   words.assign(1, path);
@@ -31,20 +25,6 @@ std::vector<char*> Argv(const std::string& path, std::vector<std::string>& words
 }
 
 }  // namespace
-
-std::string FindNameIgnoringCase(const std::string& directory, const std::string& name) {
-  DIR* folder = opendir(directory.c_str());
-  if (!folder) return "";
-  std::string found;
-  while (dirent* entry = readdir(folder)) {
-    if (Upper(entry->d_name) == Upper(name)) {
-      found = entry->d_name;
-      break;
-    }
-  }
-  closedir(folder);
-  return found;
-}
 
 int RunAndWait(const std::string& path, const std::vector<std::string>& arguments) {
   std::vector<std::string> words;

@@ -1,14 +1,11 @@
-// Host processes and files for the launcher, which is a host program itself: it finds the
-// setup's batch file and runs the programs its lines name.
+// Host processes for the launcher, which is a host program itself: it runs the programs the
+// setup's batch file names.
 #pragma once
 
 #include <string>
 #include <vector>
 
 namespace pc {
-
-// The name of the entry of `directory` that equals `name` without regard to case, or "".
-std::string FindNameIgnoringCase(const std::string& directory, const std::string& name);
 
 // Runs `path` with `arguments` and the process's environment and waits for it; its exit status
 // (128 + the signal when one ended it, 127 when it cannot be started).
