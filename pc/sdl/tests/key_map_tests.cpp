@@ -4,19 +4,10 @@
 #include <vector>
 
 #include "pc/sdl/key_map.h"
+#include "pc/sdl/tests/sdl_events.h"
 
 namespace pc {
 namespace {
-
-SDL_Event KeyDown(SDL_Keycode sym, SDL_Scancode scancode, uint16_t mod = 0) {
-  SDL_Event event{};
-  event.type = SDL_KEYDOWN;
-  event.key.state = SDL_PRESSED;
-  event.key.keysym.sym = sym;
-  event.key.keysym.scancode = scancode;
-  event.key.keysym.mod = mod;
-  return event;
-}
 
 SDL_Event Text(const char* text) {
   SDL_Event event{};

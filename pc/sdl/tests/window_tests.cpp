@@ -6,21 +6,12 @@
 #include <iterator>
 
 #include "pc/machine.h"
+#include "pc/sdl/tests/sdl_events.h"
 #include "pc/sdl/window.h"
 #include "pc/sdl/window_frontend.h"
 
 namespace pc {
 namespace {
-
-SDL_Event KeyDown(SDL_Keycode sym, SDL_Scancode scancode, uint16_t mod = 0) {
-  SDL_Event event{};
-  event.type = SDL_KEYDOWN;
-  event.key.state = SDL_PRESSED;
-  event.key.keysym.sym = sym;
-  event.key.keysym.scancode = scancode;
-  event.key.keysym.mod = mod;
-  return event;
-}
 
 // A framed box with coloured text and a blinking cell, written straight into the text page as
 // the program's toolkit does.
