@@ -11,6 +11,7 @@
 #include "pc/dos_memory.h"
 #include "pc/dos_psp.h"
 #include "pc/dos_search.h"
+#include "pc/host/console.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -22,6 +23,13 @@ namespace {
 constexpr Segment kLowestArenaSegment = 0x0070;
 constexpr size_t kMaxEnvironmentBytes = 32768;
 constexpr size_t kMaxDollarText = 0x10000;  // one segment: a text without "$" stops here
+
+constexpr const char* kShellInTerminal =
+    "The DOS shell runs in the terminal this program was started from.\r\n"
+    "Leave it with exit to come back.\r\n";
+constexpr const char* kShellInWindow =
+    "The DOS shell runs in a terminal window of its own.\r\n"
+    "Leave it with exit to come back.\r\n";
 
 DosResult Refused(uint16_t code) {
   DosResult result;
@@ -80,7 +88,8 @@ int DosServices::OpenHandleCount() const {
 DosResult DosServices::Call(const DosRequest& request) {
   DosResult result;
   switch (request.function) {
-    case 0x09: {  // "$"-terminated output through the BIOS teletype, mirrored to stdout
+    case DosFunction::PrintText: {  // "$"-terminated output through the BIOS teletype, mirrored to
+                                    // stdout
       if (!request.text) return result;
       size_t length = 0;
       while (length < kMaxDollarText && request.text[length] != '$') ++length;
@@ -92,23 +101,23 @@ DosResult DosServices::Call(const DosRequest& request) {
       result.ax = uint16_t(0x0900 | '$');
       return result;
     }
-    case 0x11:
-    case 0x12: {  // FCB find first / next: AL 0 found, 0xFF none
+    case DosFunction::FindFirstFcb:
+    case DosFunction::FindNextFcb: {  // FCB find first / next: AL 0 found, 0xFF none
       uint8_t* area = impl_->transferArea ? impl_->transferArea
                                           : machine_.memory.At(kPspSegment, kPspTailLength);
-      bool found = request.function == 0x11
+      bool found = request.function == DosFunction::FindFirstFcb
                        ? impl_->search.FindFirst(static_cast<uint8_t*>(request.buffer), area)
                        : impl_->search.FindNext(area);
       result.ax = found ? 0x0000 : 0x00FF;
       return result;
     }
-    case 0x1A:
+    case DosFunction::SetTransferArea:
       impl_->transferArea = static_cast<uint8_t*>(request.buffer);
       return result;
-    case 0x25:
+    case DosFunction::SetVector:
       machine_.vectors.Set(request.al, request.handler);
       return result;
-    case 0x2A: {
+    case DosFunction::GetDate: {
       int year = config_.fixedYear, month = config_.fixedMonth, day = config_.fixedDay;
       if (year == 0) {
         std::time_t now = std::time(nullptr);
@@ -123,23 +132,23 @@ DosResult DosServices::Call(const DosRequest& request) {
       result.ax = uint16_t(0x2A00 | Weekday(year, month, day));
       return result;
     }
-    case 0x2E:
+    case DosFunction::SetVerify:
       if (request.al <= 1) verify_ = request.al == 1;
       return result;
-    case 0x35:
+    case DosFunction::GetVector:
       result.handler = machine_.vectors.Get(request.al);
       return result;
-    case 0x3C:
+    case DosFunction::Create:
       return impl_->files.Create(request.name, request.cx);
-    case 0x3D:
+    case DosFunction::Open:
       return impl_->files.Open(request.name, request.al);
-    case 0x3E:
+    case DosFunction::Close:
       return impl_->files.Close(request.bx, verify_);
-    case 0x3F:
+    case DosFunction::Read:
       return impl_->files.Read(request.bx, request.buffer, request.cx);
-    case 0x40:
+    case DosFunction::Write:
       return impl_->files.Write(request.bx, request.buffer, request.cx);
-    case 0x48: {
+    case DosFunction::Allocate: {
       Segment segment = 0;
       if (!impl_->arena.Allocate(request.bx, kPspSegment, segment)) {
         result = Refused(kDosInsufficientMemory);
@@ -149,32 +158,32 @@ DosResult DosServices::Call(const DosRequest& request) {
       result.ax = segment;
       return result;
     }
-    case 0x49:
+    case DosFunction::Release:
       return impl_->arena.Free(request.es) ? result : Refused(kDosInvalidBlock);
-    case 0x4A: {
+    case DosFunction::Resize: {
       uint16_t largest = 0;
       switch (impl_->arena.Resize(request.es, request.bx, largest)) {
-        case DosArena::ResizeResult::kDone:
+        case DosArena::ResizeResult::Done:
           return result;
-        case DosArena::ResizeResult::kInvalidBlock:
+        case DosArena::ResizeResult::InvalidBlock:
           return Refused(kDosInvalidBlock);
-        case DosArena::ResizeResult::kTooBig:
+        case DosArena::ResizeResult::TooBig:
           result = Refused(kDosInsufficientMemory);
           result.bx = largest;
           return result;
       }
       return result;
     }
-    case 0x4B:
+    case DosFunction::Execute:
       return Execute(request);
-    case 0x4C:
+    case DosFunction::Terminate:
       // DOS closes what a program leaves open; a save still in progress completes as it would.
       impl_->files.CloseAll(verify_);
       throw ProgramEnd{request.al};
-    case 0x4D:
+    case DosFunction::ReturnCode:
       result.ax = impl_->returnCode;
       return result;
-    case 0x54:
+    case DosFunction::GetVerify:
       result.ax = verify_ ? 1 : 0;
       return result;
     default:
@@ -185,8 +194,14 @@ DosResult DosServices::Call(const DosRequest& request) {
 DosResult DosServices::Execute(const DosRequest& request) {
   if (request.al != 0) return Refused(kDosInvalidFunction);  // only load-and-execute
   if (!request.name) return Refused(kDosFileNotFound);
-  HostProgram program = MapProgramPath(request.name, config_.directory);
+  HostProgram program = MapProgramPath(request.name, config_.directory, config_.terminalEmulator);
   if (program.error != 0) return Refused(program.error);
+  // The interpreter says where it runs, as COMMAND.COM greets on the PC's screen; the window
+  // shows it until the shell returns.
+  if (program.commandInterpreter) {
+    const char* notice = config_.terminalEmulator.empty() ? kShellInTerminal : kShellInWindow;
+    for (const char* c = notice; *c; ++c) machine_.video.Teletype(uint8_t(*c));
+  }
   std::vector<std::string> arguments = SplitCommandTail(request.commandTail);
   std::string tail = request.commandTail ? request.commandTail : "";
   tail = tail.substr(0, tail.find('\r'));
@@ -199,7 +214,11 @@ DosResult DosServices::Execute(const DosRequest& request) {
   machine_.WithLockReleased([&] {
     if (frontend) frontend->ChildStarting(machine_);
     if (execHooks_.beforeChild) execHooks_.beforeChild(program.path, tail);
-    error = SpawnAndWait(program, arguments, config_.directory, exitStatus, signaled);
+    std::function<bool()> whileWaiting;
+    if (frontend) whileWaiting = [&] { return frontend->ChildRunning(machine_); };
+    SetChildRunning(true);
+    error = SpawnAndWait(program, arguments, config_.directory, exitStatus, signaled, whileWaiting);
+    SetChildRunning(false);
     if (execHooks_.afterChild) execHooks_.afterChild(program.path, error ? -1 : exitStatus);
     if (frontend) frontend->ChildEnded(machine_);
   });

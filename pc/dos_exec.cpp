@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "pc/dos_host_errors.h"
 #include "pc/dos_names.h"
 
 extern char** environ;
@@ -16,27 +17,6 @@ extern char** environ;
 namespace pc {
 
 namespace {
-
-uint16_t SpawnError(int error) {
-  switch (error) {
-    case ENOENT:
-      return kDosFileNotFound;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-      return kDosPathNotFound;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-      return kDosAccessDenied;
-    case ENOEXEC:
-      return kDosInvalidFormat;
-    case ENOMEM:
-    case E2BIG:
-      return kDosInsufficientMemory;
-    default:
-      return kDosGeneralFailure;
-  }
-}
 
 // The shell of a terminal ignores the terminal's interrupt keys while its child runs; so does
 // the parent here, and the child starts with them at their defaults.
@@ -56,13 +36,45 @@ struct IgnoreTerminalSignals {
   }
 };
 
+bool IsExecutableFile(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+// The executable file `name` means as a shell would find it: itself when it holds a slash,
+// otherwise the first match in PATH. Empty when there is none.
+std::string FindInPath(const std::string& name) {
+  if (name.find('/') != std::string::npos) return IsExecutableFile(name) ? name : "";
+  const char* path = std::getenv("PATH");
+  std::string folders = path ? path : "/usr/bin:/bin";
+  for (size_t start = 0; start <= folders.size();) {
+    size_t end = folders.find(':', start);
+    if (end == std::string::npos) end = folders.size();
+    std::string folder = folders.substr(start, end - start);
+    std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
+    if (IsExecutableFile(candidate)) return candidate;
+    start = end + 1;
+  }
+  return "";
+}
+
 }  // namespace
 
-HostProgram MapProgramPath(const std::string& dosPath, const std::string& directory) {
+HostProgram MapProgramPath(const std::string& dosPath, const std::string& directory,
+                           const std::string& terminalEmulator) {
   HostProgram program;
   if (SameNameIgnoringCase(dosPath, "C:\\COMMAND.COM")) {
+    program.commandInterpreter = true;
     const char* shell = std::getenv("SHELL");
-    program.path = shell && *shell ? shell : "/bin/sh";
+    std::string shellPath = shell && *shell ? shell : "/bin/sh";
+    if (terminalEmulator.empty()) {
+      program.path = shellPath;
+      return program;
+    }
+    program.path = FindInPath(terminalEmulator);
+    if (program.path.empty()) program.error = kDosFileNotFound;
+    // The emulator's own way to run one program: Debian's alternatives all take -e.
+    program.leadingArguments = {"-e", shellPath};
     return program;
   }
   std::string path = dosPath;
@@ -115,8 +127,11 @@ std::vector<std::string> SplitCommandTail(const char* tail) {
 }
 
 uint16_t SpawnAndWait(const HostProgram& program, const std::vector<std::string>& arguments,
-                      const std::string& directory, int& exitStatus, bool& signaled) {
+                      const std::string& directory, int& exitStatus, bool& signaled,
+                      const std::function<bool()>& whileWaiting) {
   std::vector<std::string> argvStrings{program.path};
+  argvStrings.insert(argvStrings.end(), program.leadingArguments.begin(),
+                     program.leadingArguments.end());
   argvStrings.insert(argvStrings.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& argument : argvStrings) argv.push_back(argument.data());
@@ -143,11 +158,15 @@ uint16_t SpawnAndWait(const HostProgram& program, const std::vector<std::string>
       posix_spawn(&child, program.path.c_str(), &actions, &attributes, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
-  if (error != 0) return SpawnError(error);
+  if (error != 0) return DosErrorFromHost(error, HostErrorContext::ExecuteProgram);
 
   int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return kDosGeneralFailure;
+  bool polling = static_cast<bool>(whileWaiting);
+  for (;;) {
+    pid_t ended = waitpid(child, &status, polling ? WNOHANG : 0);
+    if (ended == child) break;
+    if (ended < 0 && errno != EINTR) return kDosGeneralFailure;
+    if (ended == 0 && !whileWaiting()) polling = false;
   }
   signaled = WIFSIGNALED(status);
   exitStatus = signaled ? 128 + WTERMSIG(status) : WEXITSTATUS(status);

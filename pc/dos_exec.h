@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,19 +13,28 @@ namespace pc {
 struct HostProgram {
   uint16_t error = 0;  // 0, or the DOS code that refuses the program before it starts
   std::string path;
+  // Given to the host program before the words of the command tail.
+  std::vector<std::string> leadingArguments;
+  bool commandInterpreter = false;  // the program is "C:\COMMAND.COM"
 };
 
-// "C:\COMMAND.COM" (any case) is the user's $SHELL, or /bin/sh. Other paths lose a leading drive
-// and take "/" for "\"; relative ones start in `directory`. The result names an existing,
-// executable regular file, or carries error 2 (no such program), 3 (no such directory) or 5.
-HostProgram MapProgramPath(const std::string& dosPath, const std::string& directory);
+// "C:\COMMAND.COM" (any case) is the user's $SHELL, or /bin/sh; with a `terminalEmulator`
+// named, it is that program (looked up in PATH, error 2 when missing) running the shell in a
+// window of its own ("-e SHELL"). Other paths lose a leading drive and take "/" for "\";
+// relative ones start in `directory`. The result names an existing, executable regular file,
+// or carries error 2 (no such program), 3 (no such directory) or 5.
+HostProgram MapProgramPath(const std::string& dosPath, const std::string& directory,
+                           const std::string& terminalEmulator = {});
 
 // The command tail's words, split at blanks and ended by its CR.
 std::vector<std::string> SplitCommandTail(const char* tail);
 
 // Runs the program with the host environment in `directory` and waits for it. Returns 0 and the
-// exit status (the exit code, or 128 + the signal number) or a DOS error code.
+// exit status (the exit code, or 128 + the signal number) or a DOS error code. While it waits,
+// `whileWaiting` (when given) is called again and again; it must itself wait a little (a
+// window waits for its events), and returning false ends the calls: the wait simply blocks.
 uint16_t SpawnAndWait(const HostProgram& program, const std::vector<std::string>& arguments,
-                      const std::string& directory, int& exitStatus, bool& signaled);
+                      const std::string& directory, int& exitStatus, bool& signaled,
+                      const std::function<bool()>& whileWaiting = {});
 
 }  // namespace pc

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "pc/dos_host_errors.h"
 #include "pc/dos_names.h"
 
 namespace pc {
@@ -23,54 +24,6 @@ DosResult Success(uint16_t ax) {
   DosResult result;
   result.ax = ax;
   return result;
-}
-
-// Host errors while creating or writing. Permission denied (a read-only directory, a read-only
-// file) answers 19, not DOS's 5: the program's guard treats 5 as fatal and would end the program
-// with the unsaved song still in memory, while 19 lets the user save somewhere else.
-uint16_t WriteError(int error) {
-  switch (error) {
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-      return kDosWriteProtected;
-    case EMFILE:
-    case ENFILE:
-      return kDosTooManyOpenFiles;
-    case ENOENT:
-    case ENOTDIR:
-    case ENAMETOOLONG:
-      return kDosPathNotFound;
-    default:
-      return kDosWriteFault;  // EIO, ENOSPC on the directory itself, anything unforeseen
-  }
-}
-
-// Host errors while opening for reading. A file the user may not read answers 30, not DOS's 5,
-// for the reason above: the load dialog lists it, and picking it must not end the program.
-uint16_t ReadOpenError(int error) {
-  switch (error) {
-    case ENOENT:
-      return kDosFileNotFound;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-      return kDosPathNotFound;
-    case EACCES:
-    case EPERM:
-      return kDosReadFault;
-    case EISDIR:
-      return kDosAccessDenied;
-    case EMFILE:
-    case ENFILE:
-      return kDosTooManyOpenFiles;
-    default:
-      return kDosReadFault;
-  }
-}
-
-bool IsDiskFull(int error) {
-  return error == ENOSPC || error == EDQUOT || error == EFBIG;
 }
 
 void SyncDirectory(const std::string& directory) {
@@ -117,10 +70,12 @@ DosResult DosFileTable::Create(const char* name, uint16_t attributes) {
   std::string target = PathOf(lookup.hostName);
   struct stat old {};
   bool replacing = lookup.found && stat(target.c_str(), &old) == 0;
-  if (replacing && S_ISDIR(old.st_mode)) return Failure(WriteError(EISDIR));
+  if (replacing && S_ISDIR(old.st_mode))
+    return Failure(DosErrorFromHost(EISDIR, HostErrorContext::CreateOrWrite));
   // The rename below would replace a file the user made read-only; DOS refuses that, and so
   // does the host for anyone who could not open it for writing.
-  if (replacing && access(target.c_str(), W_OK) != 0) return Failure(WriteError(errno));
+  if (replacing && access(target.c_str(), W_OK) != 0)
+    return Failure(DosErrorFromHost(errno, HostErrorContext::CreateOrWrite));
 
   // The temporary file's name starts with a dot, so the directory search never lists it.
   std::string temp;
@@ -129,7 +84,8 @@ DosResult DosFileTable::Create(const char* name, uint16_t attributes) {
     temp = PathOf("." + lookup.hostName + ".nw" + std::to_string(getpid()) + "-" +
                   std::to_string(tempCounter_++));
     fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return Failure(WriteError(errno));
+    if (fd < 0 && errno != EEXIST)
+      return Failure(DosErrorFromHost(errno, HostErrorContext::CreateOrWrite));
   }
   if (fd < 0) return Failure(kDosWriteFault);
   // The replacement keeps the old file's permissions; attribute bit 0 makes it read-only.
@@ -142,7 +98,7 @@ DosResult DosFileTable::Create(const char* name, uint16_t attributes) {
   slot = Slot{};
   slot.used = true;
   slot.fd = fd;
-  slot.access = Access::kWrite;
+  slot.access = dos::Access::Write;
   slot.creating = true;
   slot.tempPath = temp;
   slot.targetPath = target;
@@ -153,17 +109,21 @@ DosResult DosFileTable::Open(const char* name, uint8_t mode) {
   if (!name || !IsPlainFileName(name)) return Failure(kDosPathNotFound);
   uint8_t accessBits = mode & 0x07;
   if (accessBits > 2) return Failure(kDosInvalidAccessCode);
-  Access access = Access(accessBits);
+  auto access = dos::Access(accessBits);
   int handle = FreeSlot();
   if (handle < 0) return Failure(kDosTooManyOpenFiles);
   NameLookup lookup = LookUpName(directory_, name);
   if (lookup.directoryMissing) return Failure(kDosPathNotFound);
   if (!lookup.found) return Failure(kDosFileNotFound);
-  int flags = access == Access::kRead ? O_RDONLY : access == Access::kWrite ? O_WRONLY : O_RDWR;
+  int flags = access == dos::Access::Read    ? O_RDONLY
+              : access == dos::Access::Write ? O_WRONLY
+                                             : O_RDWR;
   // O_NONBLOCK: a FIFO in the directory must not hang the program in open.
   int fd = open(PathOf(lookup.hostName).c_str(), flags | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
-    return Failure(access == Access::kRead ? ReadOpenError(errno) : WriteError(errno));
+    HostErrorContext context = access == dos::Access::Read ? HostErrorContext::OpenForReading
+                                                           : HostErrorContext::CreateOrWrite;
+    return Failure(DosErrorFromHost(errno, context));
   }
   struct stat info {};
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -183,7 +143,7 @@ DosResult DosFileTable::Read(uint16_t handle, void* buffer, uint16_t count) {
   if (handle < kStandardHandles) return Success(0);  // the standard devices have no input here
   Slot* slot = Find(handle);
   if (!slot) return Failure(kDosInvalidHandle);
-  if (slot->access == Access::kWrite) return Failure(kDosAccessDenied);
+  if (slot->access == dos::Access::Write) return Failure(kDosAccessDenied);
   if (count == 0) return Success(0);
   if (!buffer) return Failure(kDosInvalidFunction);
   auto* bytes = static_cast<uint8_t*>(buffer);
@@ -212,13 +172,13 @@ DosResult DosFileTable::Write(uint16_t handle, const void* buffer, uint16_t coun
   }
   Slot* slot = Find(handle);
   if (!slot) return Failure(kDosInvalidHandle);
-  if (slot->access == Access::kRead) return Failure(kDosAccessDenied);
+  if (slot->access == dos::Access::Read) return Failure(kDosAccessDenied);
   if (count == 0) {
     // DOS: a write of no bytes cuts the file at the current position.
     off_t position = lseek(slot->fd, 0, SEEK_CUR);
     if (position < 0 || ftruncate(slot->fd, position) != 0) {
       slot->failed = true;
-      return Failure(WriteError(errno));
+      return Failure(DosErrorFromHost(errno, HostErrorContext::CreateOrWrite));
     }
     return Success(0);
   }
@@ -233,7 +193,7 @@ DosResult DosFileTable::Write(uint16_t handle, const void* buffer, uint16_t coun
       // A full disk is a short count without carry, as DOS reports it; so is a failure after
       // part of the data went out, since the count is the truth about what was written.
       if (put == 0 || done > 0 || IsDiskFull(errno)) break;
-      return Failure(WriteError(errno));
+      return Failure(DosErrorFromHost(errno, HostErrorContext::CreateOrWrite));
     }
     done += size_t(put);
   }
@@ -246,7 +206,7 @@ DosResult DosFileTable::Close(uint16_t handle, bool verify) {
   if (!slot) return Failure(kDosInvalidHandle);
   Slot closing = std::move(*slot);
   *slot = Slot{};
-  bool wrote = closing.access != Access::kRead;
+  bool wrote = closing.access != dos::Access::Read;
   bool synced = !(verify && wrote) || fsync(closing.fd) == 0;
   bool closed = close(closing.fd) == 0;
   if (!closing.creating) {

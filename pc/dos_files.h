@@ -6,6 +6,7 @@
 #include <string>
 
 #include "pc/dos.h"
+#include "pc/dos_api/dos_calls.h"
 
 namespace pc {
 
@@ -30,11 +31,10 @@ class DosFileTable {
   int OpenCount() const;  // the program's own handles, the standard ones not counted
 
  private:
-  enum class Access : uint8_t { kRead = 0, kWrite = 1, kReadWrite = 2 };
   struct Slot {
     bool used = false;
     int fd = -1;
-    Access access = Access::kRead;
+    dos::Access access = dos::Access::Read;
     // A created file is written to `tempPath` and renamed over `targetPath` on close, unless
     // a write fell short or failed (`failed`): then the old file stays as it was.
     bool creating = false;

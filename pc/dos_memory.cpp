@@ -45,14 +45,14 @@ bool DosArena::Free(Segment segment) {
 
 DosArena::ResizeResult DosArena::Resize(Segment segment, uint16_t paragraphs, uint16_t& largest) {
   int index = IndexOf(segment);
-  if (index < 0) return ResizeResult::kInvalidBlock;
+  if (index < 0) return ResizeResult::InvalidBlock;
   Block& block = blocks_[index];
   uint32_t room = block.paragraphs;
   bool nextFree = size_t(index + 1) < blocks_.size() && blocks_[index + 1].owner == kFree;
   if (nextFree) room += blocks_[index + 1].paragraphs + 1;
   if (paragraphs > room) {
     largest = uint16_t(room > 0xFFFF ? 0xFFFF : room);
-    return ResizeResult::kTooBig;
+    return ResizeResult::TooBig;
   }
   if (nextFree) {
     blocks_.erase(blocks_.begin() + index + 1);
@@ -66,7 +66,7 @@ DosArena::ResizeResult DosArena::Resize(Segment segment, uint16_t paragraphs, ui
     MergeFree();
   }
   WriteChain();
-  return ResizeResult::kDone;
+  return ResizeResult::Done;
 }
 
 uint16_t DosArena::LargestFreeBlock() const {

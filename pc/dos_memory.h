@@ -22,7 +22,7 @@ class DosArena {
   // 49h: false for a segment that does not start an allocated block.
   bool Free(Segment segment);
   // 4Ah: shrinks or grows in place; on refusal `largest` is the most this block can hold.
-  enum class ResizeResult { kDone, kInvalidBlock, kTooBig };
+  enum class ResizeResult { Done, InvalidBlock, TooBig };
   ResizeResult Resize(Segment segment, uint16_t paragraphs, uint16_t& largest);
 
   uint16_t LargestFreeBlock() const;

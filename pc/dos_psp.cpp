@@ -44,4 +44,23 @@ void WritePsp(Memory& memory, Segment psp, Segment environment, Segment topOfMem
   memory.Write8(base + kPspTail + tail.size(), '\r');
 }
 
+std::optional<std::string> EnvironmentValue(const Memory& memory, Segment psp,
+                                            std::string_view name) {
+  // The strings end at the first double zero; a block never holds more than 32 KB.
+  constexpr size_t kSearchLimit = 0x8000;
+  const uint8_t* bytes = memory.At(memory.Read16(Linear(psp, kPspEnvironment)));
+  size_t at = 0;
+  while (at < kSearchLimit && bytes[at] != 0) {
+    size_t end = at;
+    while (end < kSearchLimit && bytes[end] != 0) ++end;
+    std::string_view entry(reinterpret_cast<const char*>(bytes + at), end - at);
+    if (entry.size() > name.size() && entry.substr(0, name.size()) == name &&
+        entry[name.size()] == '=') {
+      return std::string(entry.substr(name.size() + 1));
+    }
+    at = end + 1;
+  }
+  return std::nullopt;
+}
+
 }  // namespace pc

@@ -3,7 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pc/memory.h"
@@ -25,6 +27,11 @@ std::string BuildCommandTail(const std::vector<std::string>& arguments);
 // `maxBytes` with their trailer, in the given order; entries without "=" are left out.
 std::vector<uint8_t> BuildEnvironmentBlock(const std::vector<std::string>& environment,
                                            const std::string& programPath, size_t maxBytes);
+
+// The value of `name` in the environment block that the PSP at `psp` names (names match
+// exactly, as DOS compares them); nothing when the block does not hold it.
+std::optional<std::string> EnvironmentValue(const Memory& memory, Segment psp,
+                                            std::string_view name);
 
 // Writes the PSP at `psp`: INT 20h, the top of memory, the environment segment, the tail.
 void WritePsp(Memory& memory, Segment psp, Segment environment, Segment topOfMemory,
