@@ -19,6 +19,10 @@ class Frontend {
   // A child program runs in the terminal the program was started from, and has ended.
   virtual void ChildStarting(Machine&) {}
   virtual void ChildEnded(Machine&) {}
+  // Called again and again while the child runs, each call waiting a little for host events (a
+  // window keeps answering the desktop and redraws when uncovered). False: nothing to do, and
+  // the machine simply waits for the child.
+  virtual bool ChildRunning(Machine&) { return false; }
 };
 
 }  // namespace pc

@@ -23,6 +23,10 @@ struct BiosKey {
   // Modifiers that belong to this keystroke only: held in the shift flags from the moment the
   // key is read until the next key is asked for (the script driver's "key Shift+Ins").
   uint8_t heldFlags = 0;
+  // The unshifted character of the key's place on the US keyboard, when the host layout's
+  // character may differ (the window); 0 when the pair is already a US one (the script driver).
+  // The pattern editor plays its piano keys by place, so that they lie alike on every layout.
+  char usPosition = 0;
 
   uint16_t Word() const { return uint16_t(scan << 8 | character); }
   friend bool operator==(const BiosKey& a, const BiosKey& b) {

@@ -64,6 +64,16 @@ class Machine {
     std::lock_guard<std::mutex> guard(lock_);
     work();
   }
+  // Runs `work` under the lock from code that may or may not hold it: the main flow between its
+  // waits holds it already and must not take it again; inside them it is free.
+  template <class Work>
+  void UnderInterruptLock(Work&& work) {
+    if (MainFlowHoldsLock()) {
+      work();
+    } else {
+      WithLock(work);
+    }
+  }
 
   // --- Waiting services of the main flow.
   BiosKey ReadKey();   // INT 16h AH=10h (and 00h): waits until a key is queued

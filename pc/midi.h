@@ -10,6 +10,10 @@ namespace pc {
 struct MidiMessage {
   static constexpr int kCapacity = 48;  // the longest message the program sends is 11 bytes
   int64_t timeNs = 0;  // the deadline of the interrupt that wrote it (machine time)
+  // A channel message the main flow wrote, not a timer tick (the editor's note preview, the
+  // note-offs of a stop): a sink plays it as soon as it can, after what is queued before it,
+  // instead of one fixed latency after `timeNs`, which keeps the ticks' rows on their grid.
+  bool prompt = false;
   uint8_t length = 0;
   std::array<uint8_t, kCapacity> bytes{};
 };

@@ -6,26 +6,13 @@
 #include <cstdint>
 #include <functional>
 
+#include "pc/interrupt_handler.h"
 #include "pc/port_bus.h"
 
 namespace pc {
 
 inline constexpr uint32_t kTimerClockHz = 1193182;
 inline constexpr uint8_t kTimerVector = 8;
-
-// A far address in the vector table: the handler and the object it belongs to.
-struct InterruptHandler {
-  void (*entry)(void* context) = nullptr;
-  void* context = nullptr;
-
-  explicit operator bool() const { return entry != nullptr; }
-  void operator()() const {
-    if (entry) entry(context);
-  }
-  friend bool operator==(const InterruptHandler& a, const InterruptHandler& b) {
-    return a.entry == b.entry && a.context == b.context;
-  }
-};
 
 class InterruptVectors {
  public:

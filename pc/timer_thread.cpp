@@ -1,9 +1,12 @@
 #include "pc/timer_thread.h"
 
+#include <linux/futex.h>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -23,14 +26,34 @@ void TimerThread::Start() {
   thread_ = std::thread([this] { Run(); });
 }
 
+namespace {
+
+// Sleeps until the absolute monotonic `deadline` unless `word` no longer holds `seen` (or is
+// bumped and woken meanwhile). Returns early on any wake; the caller looks at the clock again.
+void WaitUntilOrWoken(std::atomic<uint32_t>& word, uint32_t seen, const timespec& deadline) {
+  static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t));
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAIT_BITSET | FUTEX_PRIVATE_FLAG,
+          seen, &deadline, nullptr, FUTEX_BITSET_MATCH_ANY);
+}
+
+void Wake(std::atomic<uint32_t>& word) {
+  word.fetch_add(1);
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAKE | FUTEX_PRIVATE_FLAG, 1,
+          nullptr, nullptr, 0);
+}
+
+}  // namespace
+
 void TimerThread::Stop() {
   if (!running_.exchange(false)) return;
+  Wake(wake_);
   if (thread_.joinable()) thread_.join();
 }
 
 void TimerThread::Rebase(uint32_t divisor) {
   divisor_ = divisor;
   generation_.fetch_add(1);
+  Wake(wake_);
 }
 
 namespace {
@@ -64,19 +87,13 @@ void TimerThread::Run() {
     }
     int64_t deadline = base + int64_t((__int128)(n + 1) * divisor * 1000000000 / kTimerClockHz);
     timespec wake{time_t(deadline / 1000000000), long(deadline % 1000000000)};
-    // Sleep in slices so that Stop never waits a whole slow period (18.2 Hz) and a rebase is
-    // seen promptly.
+    // One sleep to the deadline: Stop and Rebase wake it early, so it never has to look in
+    // between (an idle program wakes only when an interrupt is due).
     while (running_.load(std::memory_order_relaxed)) {
-      int64_t now = MonotonicNs();
-      if (now >= deadline) break;
-      int64_t slice = deadline - now;
-      if (slice > 5000000) {
-        timespec pause{0, 5000000};
-        clock_nanosleep(CLOCK_MONOTONIC, 0, &pause, nullptr);
-        if (generation_.load() != seenGeneration) break;
-        continue;
-      }
-      clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr);
+      uint32_t seen = wake_.load();
+      if (MonotonicNs() >= deadline || generation_.load() != seenGeneration) break;
+      if (!running_.load()) break;
+      WaitUntilOrWoken(wake_, seen, wake);
     }
     if (!running_.load(std::memory_order_relaxed)) break;
     if (generation_.load() != seenGeneration) continue;

@@ -28,6 +28,9 @@ class TimerThread {
 
   Machine& machine_;
   std::thread thread_;
+  // Bumped with every Stop and Rebase, and waited on: the thread sleeps until its deadline
+  // unless one of them wakes it.
+  std::atomic<uint32_t> wake_{0};
   std::atomic<bool> running_{false};
   std::atomic<uint64_t> generation_{0};  // bumped by Rebase
   std::atomic<uint32_t> divisor_{65536};

@@ -192,6 +192,8 @@ bool ParseKeyName(std::string_view name, BiosKey& key, bool& queued) {
 
 bool ParseScript(std::string_view source, Script& out, ScriptError& error) {
   out.commands.clear();
+  // Editors that save UTF-8 may put a byte-order mark first; it is not part of the first line.
+  if (source.starts_with("\xEF\xBB\xBF")) source.remove_prefix(3);
   int lineNumber = 0;
   size_t position = 0;
   while (position < source.size()) {

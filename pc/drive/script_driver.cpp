@@ -6,6 +6,7 @@
 #include "pc/dos.h"
 #include "pc/drive/dumps.h"
 #include "pc/drive/screenshot.h"
+#include "pc/host/host_files.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -31,16 +32,22 @@ bool DumpOutput::Write(const std::string& text) {
   return std::fflush(file) == 0 && written;
 }
 
+namespace {
+constexpr size_t kMaxScriptBytes = 64u << 20;
+}  // namespace
+
 bool LoadScript(const std::string& path, Script& script, std::string& message) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    message = "cannot read the script " + path;
+  // Only a regular file is read, so that a directory, a FIFO or a device fails at once, with
+  // the reason.
+  std::vector<uint8_t> bytes;
+  std::string reason;
+  if (!ReadRegularFile(path, kMaxScriptBytes, bytes, reason)) {
+    message = "cannot read the script " + path + reason.substr(reason.find(':'));
     return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
+  std::string text(bytes.begin(), bytes.end());
   ScriptError error;
-  if (!ParseScript(text.str(), script, error)) {
+  if (!ParseScript(text, script, error)) {
     message =
         path + ":" + std::to_string(error.lineNumber) + ": " + error.reason + ": " + error.line;
     return false;

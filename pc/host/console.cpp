@@ -5,20 +5,35 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 
 namespace pc {
 namespace {
 
-// A signal handler may touch only lock-free atomics; this flag is the one thing it shares.
+// A signal handler may touch only lock-free atomics and async-signal-safe calls: these are all it
+// shares with the program.
 std::atomic<int> interruptCount{0};
+std::atomic<int> firstSignal{0};
 static_assert(std::atomic<int>::is_always_lock_free);
+// A half-written output to remove when a second signal ends the process at once.
+char cleanupPath[4096];
+std::atomic<bool> cleanupSet{false};
+
+// While a child program owns the terminal, its Ctrl+C is its own: the kernel sends it to the
+// whole foreground group, and the program waiting for the child must not take it as its end.
+std::atomic<bool> childRunning{false};
 
 extern "C" void OnInterrupt(int signal) {
-  if (interruptCount.fetch_add(1) >= 1) {
-    // The second Ctrl+C: the program is not listening, end it as the default action would.
-    ::signal(signal, SIG_DFL);
-    ::raise(signal);
+  if (signal == SIGINT && childRunning.load()) return;
+  if (interruptCount.fetch_add(1) == 0) {
+    firstSignal.store(signal);
+    return;
   }
+  // The second one: the program is not listening. End it as the default action would, leaving
+  // no temporary file behind.
+  if (cleanupSet.load()) ::unlink(cleanupPath);
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
 }
 
 }  // namespace
@@ -36,23 +51,59 @@ int TerminalColumns(std::FILE* stream, int fallback) {
 
 void CatchInterrupt() {
   interruptCount.store(0);
+  firstSignal.store(0);
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
-  // No SA_RESTART: a sleeping main flow wakes at once to see the flag.
-  action.sa_flags = 0;
-  ::sigaction(SIGINT, &action, nullptr);
-  ::sigaction(SIGTERM, &action, nullptr);
+  // The main flow polls the flag; interrupted system calls go on as if nothing had happened.
+  action.sa_flags = SA_RESTART;
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal, &action, nullptr);
+  // A write past the file-size limit fails with EFBIG, which the writer reports and cleans up,
+  // instead of killing the process with its file half written.
+  ::signal(SIGXFSZ, SIG_IGN);
 }
 
 bool InterruptRequested() {
   return interruptCount.load() > 0;
 }
 
+int InterruptSignal() {
+  return firstSignal.load();
+}
+
+int InterruptExitStatus() {
+  int signal = firstSignal.load();
+  return signal ? 128 + signal : 0;
+}
+
+const char* InterruptSignalName() {
+  switch (firstSignal.load()) {
+    case SIGINT:
+      return "SIGINT";
+    case SIGTERM:
+      return "SIGTERM";
+    case SIGHUP:
+      return "SIGHUP";
+    default:
+      return "";
+  }
+}
+
+void SetInterruptCleanup(const std::string& path) {
+  cleanupSet.store(false);
+  if (path.empty() || path.size() >= sizeof cleanupPath) return;
+  std::memcpy(cleanupPath, path.c_str(), path.size() + 1);
+  cleanupSet.store(true);
+}
+
+void SetChildRunning(bool running) {
+  childRunning.store(running);
+}
+
 void ReleaseInterrupt() {
-  ::signal(SIGINT, SIG_DFL);
-  ::signal(SIGTERM, SIG_DFL);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) ::signal(signal, SIG_DFL);
   interruptCount.store(0);
+  firstSignal.store(0);
 }
 
 }  // namespace pc

@@ -59,4 +59,12 @@ void SetEnvironmentDefault(const char* name, const std::string& value) {
   setenv(name, value.c_str(), 0);
 }
 
+void SetEnvironment(const char* name, const std::string& value) {
+  setenv(name, value.c_str(), 1);
+}
+
+void UnsetEnvironment(const char* name) {
+  unsetenv(name);
+}
+
 }  // namespace pc

@@ -19,5 +19,8 @@ std::string ThisExecutablePath(const char* fallback);
 
 // Sets the environment variable unless it is set already.
 void SetEnvironmentDefault(const char* name, const std::string& value);
+// Sets it whatever it was; UnsetEnvironment removes it.
+void SetEnvironment(const char* name, const std::string& value);
+void UnsetEnvironment(const char* name);
 
 }  // namespace pc

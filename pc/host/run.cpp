@@ -2,16 +2,20 @@
 
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "pc/drive/script_driver.h"
+#include "pc/host/console.h"
+#include "pc/host/host_session.h"
 #include "pc/host/window_choice.h"
 #include "pc/machine.h"
-#include "pc/sound/sound_system.h"
 
 extern char** environ;
 
@@ -29,21 +33,60 @@ std::vector<std::string> HostEnvironment() {
   return environment;
 }
 
+// SIGTERM, SIGHUP or Ctrl+C in the program's terminal end it as closing the window does: the
+// next key the program waits for finds the close request and runs the program's own orderly
+// end. The program's own flow never polls; this thread does, and asks under the lock.
+class SignalWatcher {
+ public:
+  explicit SignalWatcher(Machine& machine) : machine_(machine), thread_([this] { Watch(); }) {}
+  ~SignalWatcher() { Stop(); }
+  void Stop() {
+    running_ = false;
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  void Watch() {
+    while (running_) {
+      if (InterruptRequested()) {
+        machine_.WithLock([this] { machine_.RequestClose(); });
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  Machine& machine_;
+  std::atomic<bool> running_{true};
+  std::thread thread_;
+};
+
+// An early end (a start-up message, a failure) in the window: a program started from a desktop
+// menu has no terminal, so the last text screen stays up until a key or the window's close.
+// The same text has gone to standard output already. Keys typed before the end do not count.
+void HoldFinalScreen(Machine& machine, Frontend& window) {
+  std::fflush(stdout);
+  machine.SetCloseHandler(nullptr);
+  machine.keyboard.Clear();
+  window.WaitForKey(machine);
+}
+
 // The part of a run that owns the machine: everything is torn down in reverse order of
 // construction once the program has ended, whichever way it ended.
 int RunOnMachine(const ProgramInfo& info, MachineConfig config, Frontend* driver) {
   bool deterministic = config.deterministic;
-  auto machine = std::make_unique<Machine>(std::move(config));
+  HostSession session(std::move(config), [&info](const std::string& line) {
+    std::fprintf(stderr, "%s: %s\n", info.name, line.c_str());
+  });
+  Machine* machine = &session.machine();
 
-  SoundOptions options;
-  options.midiOut = Variable("NOTEWRIGHT_MIDI_OUT");
-  options.soundFont = Variable("NOTEWRIGHT_SOUNDFONT");
-  options.blaster = Variable("BLASTER");
+  SoundOptions options = SoundOptionsFromEnvironment();
   // A scripted run has no wall clock to play audio against.
   options.audio = !deterministic;
-  std::unique_ptr<SoundSystem> sound = CreateSoundSystem(*machine, options);
-  std::string problem = sound->Problem();
-  if (!problem.empty()) std::fprintf(stderr, "%s: %s\n", info.name, problem.c_str());
+  if (!info.usesSound) {
+    options.midiOut = "none";
+    options.audio = false;
+  }
+  session.StartDevices(options);
 
   std::unique_ptr<Frontend> window;
   if (driver) {
@@ -62,6 +105,7 @@ int RunOnMachine(const ProgramInfo& info, MachineConfig config, Frontend* driver
   int status = 0;
   machine->EnterMainFlow();
   if (!deterministic) machine->StartTimerThread();
+  SignalWatcher watcher(*machine);
   try {
     status = info.main(*machine);
   } catch (const ProgramEnd& end) {
@@ -70,17 +114,13 @@ int RunOnMachine(const ProgramInfo& info, MachineConfig config, Frontend* driver
     std::fprintf(stderr, "%s: %s\n", info.name, failure.what());
     status = 1;
   }
-  // The lock goes first: the timer thread may be waiting for it, and Stop joins that thread.
-  // Then no interrupt can reach the sound devices while they go quiet and are taken down.
-  machine->LeaveMainFlow();
-  machine->StopTimerThread();
-  // A backend can fail later too (the samples load while the card's utility runs): say why.
-  if (std::string later = sound->Problem(); later != problem && !later.empty()) {
-    std::fprintf(stderr, "%s: %s\n", info.name, later.c_str());
-  }
-  sound->Silence();
+  session.Stop();
+  if (window && status != 0) HoldFinalScreen(*machine, *window);
+  watcher.Stop();
+  // The end a signal asked for is said as a shell says it: 128 + the signal.
+  if (status == 0 && InterruptRequested()) status = InterruptExitStatus();
   machine->SetFrontend(nullptr);
-  sound.reset();
+  session.ReleaseDevices();
   window.reset();
   std::fflush(stdout);
   return status;
@@ -89,6 +129,8 @@ int RunOnMachine(const ProgramInfo& info, MachineConfig config, Frontend* driver
 }  // namespace
 
 int RunProgram(int argc, char** argv, const ProgramInfo& info) {
+  // SIGINT, SIGTERM and SIGHUP are the program's before any library could take them.
+  CatchInterrupt();
   MachineConfig config;
   for (int i = 1; i < argc; ++i) config.dos.arguments.emplace_back(argv[i]);
   config.dos.environment = HostEnvironment();
@@ -98,6 +140,9 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
   std::string scriptPath = Variable("NOTEWRIGHT_DRIVE");
   if (scriptPath.empty()) {
     config.deterministic = false;
+    // Started from the desktop, with no terminal to type into: the DOS shell gets a terminal
+    // window of its own.
+    if (!isatty(STDIN_FILENO)) config.dos.terminalEmulator = "x-terminal-emulator";
     return RunOnMachine(info, std::move(config), nullptr);
   }
 

@@ -14,6 +14,9 @@ struct ProgramInfo {
   const char* name;               // for messages: "notewright: ..."
   int (*main)(Machine& machine);  // the program; its return value is the exit status
   uint16_t imageParagraphs;       // the program's own image in conventional memory
+  // False for a program that plays nothing (the setup): no synthesizer, audio device or MIDI
+  // port is opened for it, and none of their problems is reported.
+  bool usesSound = true;
 };
 
 // Runs the program to its end and returns the process exit status: the program's own (its

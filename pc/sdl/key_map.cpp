@@ -202,6 +202,7 @@ std::optional<BiosKey> KeyTranslator::FromKeyDown(const SDL_KeyboardEvent& key) 
   }
   textPending_ = true;
   textFlags_ = flags;
+  textPosition_ = usCharacter;
   return std::nullopt;
 }
 
@@ -209,11 +210,23 @@ std::optional<BiosKey> KeyTranslator::FromText(const SDL_TextInputEvent& text) {
   if (source_ == KeySource::Positions || !textPending_) return std::nullopt;
   textPending_ = false;
   unsigned char character = static_cast<unsigned char>(text.text[0]);
+  bool digitKey = textPosition_ >= '0' && textPosition_ <= '9';
+  if (character >= 0x80 && textPosition_ && !digitKey) {
+    // Beyond ASCII on a letter-row key (a German umlaut on the US ';' key): no character of the
+    // US keyboard, but the place still plays its piano key. A digit key's types nothing.
+    BiosKey place;
+    place.heldFlags = textFlags_;
+    place.usPosition = textPosition_;
+    return place;
+  }
   // Characters beyond ASCII have no key on the US keyboard; a space came as its key already.
   if (character <= 0x20 || character >= 0x7F || text.text[1] != 0) return std::nullopt;
   // The character already carries the layout's Shift; the key table must not apply it twice.
-  return Pair({NamedKey::None, char(character), uint8_t(PressModifiers(textFlags_) & ~kLeftShift)},
-              textFlags_);
+  std::optional<BiosKey> pair =
+      Pair({NamedKey::None, char(character), uint8_t(PressModifiers(textFlags_) & ~kLeftShift)},
+           textFlags_);
+  if (pair) pair->usPosition = textPosition_;
+  return pair;
 }
 
 }  // namespace pc

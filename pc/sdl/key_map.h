@@ -26,7 +26,9 @@ uint8_t ShiftFlagsFor(uint16_t sdlModifiers);
 // Turns SDL key and text events into keystrokes. A printable key typed without Ctrl or Alt
 // takes its character from the text event that follows its key event, so that Shift and AltGr
 // give what the host layout prints on the key; combinations with Ctrl or Alt type no text and
-// are taken from the key event.
+// are taken from the key event. Such a keystroke also carries the key's US place
+// (`usPosition`); a key whose character lies beyond ASCII comes as its place alone, with no
+// character and no scan code, which only the pattern editor's piano keys take.
 class KeyTranslator {
  public:
   explicit KeyTranslator(KeySource source) : source_(source) {}
@@ -43,6 +45,7 @@ class KeyTranslator {
   KeySource source_;
   bool textPending_ = false;  // a printable key went down; its character comes as text
   uint8_t textFlags_ = 0;     // the shift flags held when it went down
+  char textPosition_ = 0;     // its place on the US keyboard
 };
 
 }  // namespace pc

@@ -10,6 +10,9 @@
 namespace pc {
 namespace {
 
+constexpr int kQuietChecksBeforeIdle = 60;
+constexpr int64_t kIdleCheckPeriodNs = 50'000'000;
+
 // Room left for the window's title bar and borders when the first size is chosen.
 constexpr int kDecorationAllowance = 64;
 
@@ -19,6 +22,16 @@ bool SameDisplay(const DisplaySnapshot& a, const DisplaySnapshot& b) {
          x.cursorEnd == y.cursorEnd && x.cursorRow == y.cursorRow &&
          x.cursorColumn == y.cursorColumn && a.text == b.text && a.graphics == b.graphics &&
          a.dac == b.dac;
+}
+
+// Whether the picture changes with the blink phase: a text cell with its blink bit, or the
+// cursor. Only then does a phase change call for a new frame.
+bool BlinkShows(const DisplaySnapshot& display) {
+  if (display.state.mode != kTextMode) return false;
+  if (display.state.CursorVisible()) return true;
+  for (size_t i = 1; i < display.text.size(); i += 2)
+    if (display.text[i] & 0x80) return true;
+  return false;
 }
 
 // The largest whole factor by which 640x400 fits into width x height, at least 1.
@@ -44,6 +57,8 @@ WindowFrontend::~WindowFrontend() {
 
 bool WindowFrontend::Open(std::string& error) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // SIGINT and SIGTERM are the program's own (pc/host/console.h), not SDL's quit events.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = std::string("cannot open a window (") + SDL_GetError() +
             "); without a display, set SDL_VIDEODRIVER=dummy";
@@ -82,21 +97,12 @@ bool WindowFrontend::Fullscreen() const {
   return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
-void WindowFrontend::Locked(const std::function<void()>& work) {
-  // Inside the main flow's waits the lock is free; a caller that holds it already (the main
-  // flow itself, between waits) must not take it again.
-  if (machine_.MainFlowHoldsLock()) {
-    work();
-  } else {
-    machine_.WithLock(work);
-  }
-}
-
 void WindowFrontend::WaitForKey(Machine&) {
   for (;;) {
     Pump();
     bool ready = false;
-    Locked([&] { ready = machine_.keyboard.Available() || machine_.CloseRequested(); });
+    machine_.UnderInterruptLock(
+        [&] { ready = machine_.keyboard.Available() || machine_.CloseRequested(); });
     if (ready) return;
     PresentIfDue(MonotonicNs());
     WaitUntil(nextPresentNs_);
@@ -116,14 +122,14 @@ void WindowFrontend::WaitFrame(Machine&) {
 }
 
 void WindowFrontend::ChildStarting(Machine&) {
-  // Nothing can be drawn while the child runs (the main thread waits for it), so the screen it
-  // was started from -- "Downloading Samples..." -- is shown now, blinking text visible.
+  // The screen the child was started from -- "Downloading Samples..." -- is shown at once,
+  // blinking text visible, however soon the child takes the main thread's attention.
   dirty_ = true;
   PresentNow(true);
   // The child reads the terminal; keys typed into the window meanwhile belong to nobody.
   childRunning_ = true;
   keys_.Reset();
-  Locked([&] { machine_.keyboard.SetHeldFlags(0); });
+  machine_.UnderInterruptLock([&] { machine_.keyboard.SetHeldFlags(0); });
   publishedFlags_ = 0;
 }
 
@@ -137,28 +143,51 @@ void WindowFrontend::ChildEnded(Machine&) {
   dirty_ = true;
 }
 
+bool WindowFrontend::ChildRunning(Machine&) {
+  // The window keeps answering the desktop, which would otherwise call it hung, and redraws
+  // when uncovered or resized. Keys are dropped as in Pump; a quit event is not a close (the
+  // terminal's Ctrl+C makes one), but closing the window is, once the child has ended.
+  SDL_Event event;
+  if (SDL_WaitEventTimeout(&event, kChildWaitMs)) {
+    do {
+      if (event.type != SDL_QUIT) HandleEvent(event);
+    } while (SDL_PollEvent(&event));
+  }
+  PresentIfDue(MonotonicNs());
+  return true;
+}
+
 void WindowFrontend::Pump() {
   SDL_Event event;
-  while (SDL_PollEvent(&event)) HandleEvent(event);
+  bool any = false;
+  while (SDL_PollEvent(&event)) {
+    HandleEvent(event);
+    any = true;
+  }
   PublishModifiers();
+  if (any) {
+    // What the event leads to is shown as soon as it is drawn.
+    quietChecks_ = 0;
+    nextPresentNs_ = std::min(nextPresentNs_, MonotonicNs());
+  }
 }
 
 void WindowFrontend::PublishModifiers() {
   uint8_t flags = childRunning_ ? 0 : ShiftFlagsFor(uint16_t(SDL_GetModState()));
   if (flags == publishedFlags_) return;
   // The timer thread reads the flag byte under the lock (Alt fast-forwards).
-  Locked([&] { machine_.keyboard.SetHeldFlags(flags); });
+  machine_.UnderInterruptLock([&] { machine_.keyboard.SetHeldFlags(flags); });
   publishedFlags_ = flags;
 }
 
 void WindowFrontend::HandleEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
-      Locked([&] { machine_.RequestClose(); });
+      machine_.UnderInterruptLock([&] { machine_.RequestClose(); });
       return;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-        Locked([&] { machine_.RequestClose(); });
+        machine_.UnderInterruptLock([&] { machine_.RequestClose(); });
       } else {
         UpdateLayout();
         dirty_ = true;
@@ -181,7 +210,7 @@ void WindowFrontend::HandleEvent(const SDL_Event& event) {
   if (event.type != SDL_TEXTINPUT && !childRunning_) {
     uint8_t flags = ShiftFlagsFor(event.key.keysym.mod);
     if (flags != publishedFlags_) {
-      Locked([&] { machine_.keyboard.SetHeldFlags(flags); });
+      machine_.UnderInterruptLock([&] { machine_.keyboard.SetHeldFlags(flags); });
       publishedFlags_ = flags;
     }
   }
@@ -195,7 +224,7 @@ void WindowFrontend::HandleEvent(const SDL_Event& event) {
   if (childRunning_) return;
   if (std::optional<BiosKey> key = keys_.Translate(event)) {
     // A full queue drops the key, as the BIOS does (it beeps).
-    Locked([&] { machine_.keyboard.Push(*key); });
+    machine_.UnderInterruptLock([&] { machine_.keyboard.Push(*key); });
   }
 }
 
@@ -216,22 +245,26 @@ void WindowFrontend::UpdateLayout() {
 
 void WindowFrontend::PresentIfDue(int64_t nowNs) {
   if (nowNs < nextPresentNs_) return;
-  PresentNow();
-  nextPresentNs_ += presentPeriodNs_;
-  if (nextPresentNs_ <= nowNs) nextPresentNs_ = nowNs + presentPeriodNs_;  // fell behind
+  quietChecks_ = PresentNow() ? 0 : quietChecks_ + 1;
+  // A screen that has not changed for a second is looked at twenty times a second, not at the
+  // display's rate: an idle editor then hardly wakes.
+  int64_t period = quietChecks_ > kQuietChecksBeforeIdle ? kIdleCheckPeriodNs : presentPeriodNs_;
+  nextPresentNs_ += period;
+  if (nextPresentNs_ <= nowNs) nextPresentNs_ = nowNs + period;  // fell behind
 }
 
-void WindowFrontend::PresentNow(bool blinkVisible) {
-  if (!renderer_) return;
-  Locked([&] { TakeSnapshot(machine_.video, snapshot_); });
+bool WindowFrontend::PresentNow(bool blinkVisible) {
+  if (!renderer_) return false;
+  machine_.UnderInterruptLock([&] { TakeSnapshot(machine_.video, snapshot_); });
   bool blink = blinkVisible || BlinkPhaseAt(blinkClock_());
-  if (!dirty_ && texture_ && blink == shownBlink_ && SameDisplay(snapshot_, shown_)) return;
+  bool blinkChanged = blink != shownBlink_ && BlinkShows(snapshot_);
+  if (!dirty_ && texture_ && !blinkChanged && SameDisplay(snapshot_, shown_)) return false;
   Render(snapshot_, blink, frame_);
   if (!texture_ || frame_.width != textureWidth_ || frame_.height != textureHeight_) {
     if (texture_) SDL_DestroyTexture(texture_);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                  frame_.width, frame_.height);
-    if (!texture_) return;
+    if (!texture_) return false;
     textureWidth_ = frame_.width;
     textureHeight_ = frame_.height;
   }
@@ -241,6 +274,7 @@ void WindowFrontend::PresentNow(bool blinkVisible) {
   std::swap(shown_, snapshot_);
   shownBlink_ = blink;
   dirty_ = false;
+  return true;
 }
 
 void WindowFrontend::Draw() {

@@ -23,6 +23,8 @@ class WindowFrontend : public Frontend {
   static constexpr int kBaseHeight = 400;
   // The VGA's refresh in text mode 3 and mode 13h.
   static constexpr int64_t kFramePeriodNs = 1'000'000'000 / 70;
+  // How long one wait for events lasts while a child runs: the child's end is noticed this late.
+  static constexpr int kChildWaitMs = 50;
 
   explicit WindowFrontend(Machine& machine);
   ~WindowFrontend() override;
@@ -36,12 +38,14 @@ class WindowFrontend : public Frontend {
   void WaitFrame(Machine& machine) override;
   void ChildStarting(Machine& machine) override;
   void ChildEnded(Machine& machine) override;
+  bool ChildRunning(Machine& machine) override;
 
   // Handles every pending host event (keys, modifiers, window changes, close) without waiting.
   void Pump();
   // Draws the display into the window now, whether or not a frame is due; `blinkVisible`
   // draws blinking cells in their visible phase instead of the clock's.
-  void PresentNow(bool blinkVisible = false);
+  // True when a new frame was shown.
+  bool PresentNow(bool blinkVisible = false);
   // What the window shows, read back from it: its whole drawable area.
   bool ReadWindow(Frame& out, std::string& error);
   // The whole factor the 640x400 picture is scaled by, and where it sits in the window.
@@ -56,7 +60,6 @@ class WindowFrontend : public Frontend {
 
  private:
   // Runs `work` under the machine lock.
-  void Locked(const std::function<void()>& work);
   void HandleEvent(const SDL_Event& event);
   void PublishModifiers();
   void ToggleFullscreen();
@@ -87,6 +90,9 @@ class WindowFrontend : public Frontend {
   int64_t originNs_ = 0;  // the 70 Hz frame grid starts here
   int64_t presentPeriodNs_ = 1'000'000'000 / 60;
   int64_t nextPresentNs_ = 0;
+  // Looks at the display that found nothing to show, in a row: past a second of them the window
+  // looks less often, until a change or an event.
+  int quietChecks_ = 0;
   bool childRunning_ = false;
   uint8_t publishedFlags_ = 0xFF;
 };

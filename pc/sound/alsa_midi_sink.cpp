@@ -1,11 +1,32 @@
 #include "pc/sound/alsa_midi_sink.h"
 
 #include <RtMidi.h>
+#include <alsa/asoundlib.h>
+
+#include "pc/sound/library_log.h"
+#include "pc/sound/midi_out_choice.h"
 
 namespace pc {
 
+bool AlsaMidiSink::SequencerAnswers(std::string& reason) {
+  QuietenHostLibraries();
+  // RtMidi prints its own failure to stderr before it throws; a machine without a sequencer is
+  // found out here first, quietly.
+  snd_seq_t* probe = nullptr;
+  if (int failure = snd_seq_open(&probe, "default", SND_SEQ_OPEN_OUTPUT, 0); failure < 0) {
+    reason = snd_strerror(failure);
+    return false;
+  }
+  snd_seq_close(probe);
+  return true;
+}
+
 std::unique_ptr<AlsaMidiSink> AlsaMidiSink::Open(const std::string& destination,
                                                  std::string& problem) {
+  if (std::string reason; !SequencerAnswers(reason)) {
+    problem = "ALSA MIDI output is unavailable: no ALSA sequencer (" + reason + ").";
+    return nullptr;
+  }
   std::unique_ptr<AlsaMidiSink> sink(new AlsaMidiSink());
   // RtMidi reports failures by throwing (a machine without /dev/snd/seq fails in the
   // constructor); none of that may travel further than this function.
@@ -18,7 +39,7 @@ std::unique_ptr<AlsaMidiSink> AlsaMidiSink::Open(const std::string& destination,
       unsigned count = sink->out_->getPortCount();
       for (unsigned i = 0; i < count; ++i) {
         std::string name = sink->out_->getPortName(i);
-        if (name.find(destination) == std::string::npos) continue;
+        if (!MidiPortMatches(name, destination)) continue;
         sink->out_->openPort(i, "midi_out");
         sink->portName_ = name;
         break;

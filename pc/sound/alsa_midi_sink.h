@@ -22,6 +22,9 @@ class AlsaMidiSink : public MidiSink {
   // "notewright" when it is empty. Null, with `problem` set, when there is no sequencer (no
   // /dev/snd/seq, no sound hardware) or no port of that name.
   static std::unique_ptr<AlsaMidiSink> Open(const std::string& destination, std::string& problem);
+  // Whether the ALSA sequencer opens at all, found out without RtMidi's messages; `reason` says
+  // why not.
+  static bool SequencerAnswers(std::string& reason);
   ~AlsaMidiSink() override;
 
   void Send(const MidiMessage& message) override;

@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "pc/machine.h"
+#include "pc/sound/library_log.h"
+#include "pc/sound/midi_out_choice.h"
 
 namespace pc {
 
@@ -52,9 +54,11 @@ std::unique_ptr<JackMidiSink> JackMidiSink::Open(const std::string& destination,
   std::unique_ptr<JackMidiSink> sink(new JackMidiSink());
   sink->client_ = std::make_unique<Client>();
   sink->machineStartNs_ = machineStartNs;
+  QuietenHostLibraries();
   jack_status_t status{};
-  // JackNullOption: libjack itself honours JACK_NO_START_SERVER and JACK_DEFAULT_SERVER.
-  jack_client_t* client = jack_client_open("notewright", JackNullOption, &status);
+  // The program never starts a JACK server itself: one the user did not start would take the
+  // sound card from under everything else. libjack still honours JACK_DEFAULT_SERVER.
+  jack_client_t* client = jack_client_open("notewright", JackNoStartServer, &status);
   if (!client) {
     problem = "JACK MIDI output is unavailable: " + StatusText(status) + ".";
     return nullptr;
@@ -82,7 +86,7 @@ std::unique_ptr<JackMidiSink> JackMidiSink::Open(const std::string& destination,
   if (!destination.empty()) {
     const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput);
     for (int i = 0; ports && ports[i]; ++i) {
-      if (std::string(ports[i]).find(destination) == std::string::npos) continue;
+      if (!MidiPortMatches(ports[i], destination)) continue;
       if (jack_connect(client, jack_port_name(sink->client_->port), ports[i]) == 0) {
         sink->connectedTo_ = ports[i];
       }
@@ -178,7 +182,9 @@ void JackMidiSink::Process(uint32_t frames) {
   int64_t cycleEnd = cycleFrame_ + frames;
   uint32_t lastOffset = 0;
   while (const MidiMessage* message = queue_.Front()) {
-    int64_t frame = FrameOf(message->timeNs);
+    // A prompt message (the main flow's, such as the note preview) goes out in this cycle,
+    // after what was queued before it.
+    int64_t frame = message->prompt ? cycleFrame_ : FrameOf(message->timeNs);
     if (frame >= cycleEnd) break;
     // Late messages go first thing; events of one cycle must not go back in time.
     uint32_t offset = frame <= cycleFrame_ ? 0 : uint32_t(frame - cycleFrame_);

@@ -8,17 +8,17 @@ MidiOutChoice ParseMidiOut(const std::string& value) {
   bool hasName = kind.size() < value.size();
   std::string name = hasName ? value.substr(kind.size() + 1) : std::string();
   if ((kind.empty() || kind == "synth") && !hasName) {
-    choice.kind = MidiOutKind::kSynth;
+    choice.kind = MidiOutKind::Synth;
   } else if (kind == "alsa") {
-    choice.kind = MidiOutKind::kAlsa;
+    choice.kind = MidiOutKind::Alsa;
     choice.portName = name;
   } else if (kind == "jack") {
-    choice.kind = MidiOutKind::kJack;
+    choice.kind = MidiOutKind::Jack;
     choice.portName = name;
   } else if (kind == "none" && !hasName) {
-    choice.kind = MidiOutKind::kNone;
+    choice.kind = MidiOutKind::None;
   } else {
-    choice.kind = MidiOutKind::kNone;
+    choice.kind = MidiOutKind::None;
     choice.problem = "NOTEWRIGHT_MIDI_OUT=\"" + value +
                      "\" is not understood (use synth, alsa, alsa:PORT, jack, jack:PORT or none);"
                      " MIDI goes nowhere.";

@@ -6,16 +6,21 @@
 
 namespace pc {
 
-enum class MidiOutKind { kSynth, kAlsa, kJack, kNone };
+enum class MidiOutKind { Synth, Alsa, Jack, None };
 
 struct MidiOutChoice {
-  MidiOutKind kind = MidiOutKind::kSynth;
+  MidiOutKind kind = MidiOutKind::Synth;
   std::string portName;  // part of the destination port's name; "" for none given
   std::string problem;   // set when the value was not understood (kind is then kNone)
 };
 
 // "" or "synth", "alsa[:NAME]", "jack[:NAME]", "none"; anything else is a problem.
 MidiOutChoice ParseMidiOut(const std::string& value);
+
+// A destination port is the first one whose name contains the NAME part of the value.
+inline bool MidiPortMatches(const std::string& portName, const std::string& name) {
+  return portName.find(name) != std::string::npos;
+}
 
 inline constexpr uint16_t kDefaultMixerBase = 0x220;
 

@@ -3,15 +3,16 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
 #include "pc/mpu401.h"
+#include "pc/sdl/audio_out.h"
 #include "pc/sound/alsa_midi_sink.h"
 #include "pc/sound/awe32_card.h"
 #include "pc/sound/jack_midi_sink.h"
 #include "pc/sound/midi_out_choice.h"
-#include "pc/sound/synth/audio_out.h"
 #include "pc/sound/synth/embedded_synth.h"
 #include "pc/sound/synth/sb16_mixer.h"
 
@@ -29,15 +30,6 @@ class DiscardSink : public MidiSink {
  public:
   void Send(const MidiMessage&) override {}
 };
-
-template <class Work>
-void UnderInterruptLock(Machine& machine, Work&& work) {
-  if (machine.MainFlowHoldsLock()) {
-    work();
-  } else {
-    machine.WithLock(work);
-  }
-}
 
 bool Readable(const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -90,43 +82,37 @@ HostSoundSystem::HostSoundSystem(Machine& machine, const SoundOptions& options)
 
   std::string problem;
   switch (choice.kind) {
-    case MidiOutKind::kSynth:
+    case MidiOutKind::Synth:
       if (!options.audio) {
         sink_ = &discard_;
       } else if (StartSynth(options)) {
         sink_ = synth_.get();
       }
       break;
-    case MidiOutKind::kJack:
+    case MidiOutKind::Jack:
       jack_ = JackMidiSink::Open(choice.portName, machine.StartTimeNs(), problem);
       if (!problem.empty()) Report(problem);
       sink_ = jack_.get();
       break;
-    case MidiOutKind::kAlsa:
+    case MidiOutKind::Alsa:
       alsa_ = AlsaMidiSink::Open(choice.portName, problem);
       if (!problem.empty()) Report(problem);
       sink_ = alsa_.get();
       break;
-    case MidiOutKind::kNone:
+    case MidiOutKind::None:
       break;
   }
-  UnderInterruptLock(machine_, [this] { MapInterfaces(); });
+  machine_.UnderInterruptLock([this] { MapInterfaces(); });
 }
 
 HostSoundSystem::~HostSoundSystem() {
   Silence();
   card_.reset();
-  UnderInterruptLock(machine_, [this] { UnmapInterfaces(); });
+  machine_.UnderInterruptLock([this] { UnmapInterfaces(); });
 }
 
 bool HostSoundSystem::StartSynth(const SoundOptions& options) {
-  std::vector<std::string> fonts;
-  if (options.soundFont.empty()) {
-    fonts = {kGmSoundFont, kGsSoundFont};
-  } else {
-    fonts = {options.soundFont};
-  }
-  for (const std::string& font : fonts) {
+  for (const std::string& font : SoundFontList(options.soundFont)) {
     if (!Readable(font)) {
       Report("The synthesizer cannot start: the SoundFont " + font + " cannot be read.");
       return false;
@@ -140,6 +126,7 @@ bool HostSoundSystem::StartSynth(const SoundOptions& options) {
   synth_->Load();
   AudioOutOptions audioOptions;
   audioOptions.followDeviceClock = true;
+  audioOptions.bufferFrames = options.audioBufferFrames;
   audio_ = std::make_unique<AudioOut>(*synth_, audioOptions);
   if (!audio_->Start(machine_.NowNs())) {
     Report("The synthesizer cannot play: no audio device opens, not even SDL's dummy driver.");
@@ -153,7 +140,7 @@ bool HostSoundSystem::StartSynth(const SoundOptions& options) {
         // Samples that cannot load leave a card that does not answer, so start-up reports
         // the interface as missing rather than playing silence.
         Report("The synthesizer cannot play: " + synth_->Error());
-        UnderInterruptLock(machine_, [this] { UnmapInterfaces(); });
+        machine_.UnderInterruptLock([this] { UnmapInterfaces(); });
         sink_ = nullptr;
       });
   return true;
@@ -194,7 +181,7 @@ void HostSoundSystem::Silence() {
   if (silenced_) return;
   silenced_ = true;
   if (sink_) {
-    UnderInterruptLock(machine_, [this] {
+    machine_.UnderInterruptLock([this] {
       for (uint8_t channel = 0; channel < 16; ++channel) {
         MidiMessage allNotesOff;
         allNotesOff.timeNs = machine_.NowNs();
@@ -217,6 +204,15 @@ void HostSoundSystem::Silence() {
 }
 
 }  // namespace
+
+int AudioBufferFramesFromSetting(const std::string& value) {
+  char* end = nullptr;
+  long frames = std::strtol(value.c_str(), &end, 10);
+  bool powerOfTwo = frames > 0 && (frames & (frames - 1)) == 0;
+  if (value.empty() || *end != 0 || !powerOfTwo || frames < 64 || frames > 8192)
+    return SoundOptions::kDefaultAudioBufferFrames;
+  return int(frames);
+}
 
 std::unique_ptr<SoundSystem> CreateSoundSystem(Machine& machine, const SoundOptions& options) {
   return std::make_unique<HostSoundSystem>(machine, options);

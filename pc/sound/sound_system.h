@@ -16,6 +16,11 @@ struct SoundOptions {
   std::string soundFont;  // NOTEWRIGHT_SOUNDFONT, or "" for Debian's GM + GS pair
   std::string blaster;    // BLASTER: where the AWE32's MPU-401 (P) and mixer (A) answer
   bool audio = true;      // false: no audio device at all (deterministic runs)
+  // Frames per audio device buffer (NOTEWRIGHT_AUDIO_BUFFER). The note the editor previews
+  // sounds within about one buffer and one 64-frame block of its key (5.3 + 1.3 ms at 256
+  // frames and 48 kHz); a device that stutters wants a larger one.
+  static constexpr int kDefaultAudioBufferFrames = 256;
+  int audioBufferFrames = kDefaultAudioBufferFrames;
 };
 
 class SoundSystem {
@@ -29,6 +34,10 @@ class SoundSystem {
   // does (for the command-line player, which runs no utility). Nothing to wait for otherwise.
   virtual void WaitReady() {}
 };
+
+// The buffer NOTEWRIGHT_AUDIO_BUFFER asks for: a power of two from 64 to 8192 frames; anything
+// else (or nothing) gives the default.
+int AudioBufferFramesFromSetting(const std::string& value);
 
 // Maps the devices into machine.ports. Never throws: a backend that cannot start is reported
 // through Problem() and behaves as an interface that does not answer.

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <thread>
 
 #include "pc/tests/test_support.h"
 
@@ -13,7 +16,7 @@ namespace {
 
 DosResult Exec(DosServices& dos, const char* program, const char* tail = "") {
   DosRequest request;
-  request.function = 0x4B;
+  request.function = pc::DosFunction::Execute;
   request.al = 0;
   request.name = program;
   request.commandTail = tail;
@@ -22,7 +25,7 @@ DosResult Exec(DosServices& dos, const char* program, const char* tail = "") {
 
 uint16_t ReturnCode(DosServices& dos) {
   DosRequest request;
-  request.function = 0x4D;
+  request.function = pc::DosFunction::ReturnCode;
   return dos.Call(request).ax;
 }
 
@@ -120,6 +123,118 @@ TEST(DosExecTest, CommandInterpreterIsTheUsersShell) {
   }
   ASSERT_FALSE(result.carry) << result.ErrorCode();
   EXPECT_NE(ReadHostFile(scratch / "ran.txt"), "<missing>");
+}
+
+// Sets an environment variable for one test and puts the old value back.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const std::string& value) : name_(name) {
+    const char* old = std::getenv(name);
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedVariable() {
+    if (had_) {
+      setenv(name_, old_.c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  bool had_ = false;
+  std::string old_;
+};
+
+std::string TextRow(Machine& machine, int row) {
+  const uint8_t* page = machine.memory.At(kTextSegment);
+  std::string text;
+  for (int x = 0; x < 80; ++x) text += char(page[(row * 80 + x) * 2]);
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+// With no terminal of its own the program opens one for the shell: the emulator runs the
+// user's shell through its -e option, and the screen says where the shell went.
+TEST(DosExecTest, CommandInterpreterRunsWhereTheScreenSays) {
+  struct Case {
+    const char* emulator;
+    std::string arguments, notice;
+  } cases[] = {
+      {"", "|", "The DOS shell runs in the terminal this program was started from."},
+      {"x-terminal-emulator", "-e|SHELL|", "The DOS shell runs in a terminal window of its own."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.emulator);
+    ScratchDirectory scratch;
+    std::filesystem::create_directory(scratch / "bin");
+    WriteScript(scratch / "bin/x-terminal-emulator", 0);
+    WriteScript(scratch / "shell.sh", 0);
+    const char* path = std::getenv("PATH");
+    ScopedVariable searched("PATH", (scratch / "bin") + ":" + (path ? path : "/bin"));
+    ScopedVariable shell("SHELL", scratch / "shell.sh");
+    MachineConfig config = ConfigFor(scratch.Path());
+    config.dos.terminalEmulator = c.emulator;
+    Machine machine(config);
+    machine.video.SetMode(kTextMode);
+    DosResult result = Exec(machine.dos, "C:\\COMMAND.COM");
+    ASSERT_FALSE(result.carry) << result.ErrorCode();
+    std::string arguments = c.arguments;
+    if (size_t at = arguments.find("SHELL"); at != std::string::npos) {
+      arguments.replace(at, 5, (scratch / "shell.sh"));
+    }
+    // What the script wrote: its arguments, each ended by "|", then where it ran.
+    std::string canonical = std::filesystem::canonical(scratch.Path()).string();
+    EXPECT_EQ(ReadHostFile(scratch / "ran.txt"), arguments + canonical + "\n");
+    EXPECT_EQ(TextRow(machine, 0), c.notice);
+    EXPECT_EQ(TextRow(machine, 1), "Leave it with exit to come back.");
+  }
+}
+
+TEST(DosExecTest, AMissingTerminalEmulatorMeansNoShell) {
+  ScratchDirectory scratch;
+  ScopedVariable searched("PATH", (scratch / "empty"));
+  MachineConfig config = ConfigFor(scratch.Path());
+  config.dos.terminalEmulator = "x-terminal-emulator";
+  Machine machine(config);
+  DosResult result = Exec(machine.dos, "C:\\COMMAND.COM");
+  EXPECT_TRUE(result.carry);
+  EXPECT_EQ(result.ErrorCode(), kDosFileNotFound);
+}
+
+// A front-end that has work while a child runs is called until the child ends; one that has
+// none is asked once and the machine waits.
+TEST(DosExecTest, TheFrontendIsCalledWhileTheChildRuns) {
+  for (bool busy : {true, false}) {
+    SCOPED_TRACE(busy ? "busy" : "idle");
+    ScratchDirectory scratch;
+    Machine machine(ConfigFor(scratch.Path()));
+    struct Waiting : RecordingFrontend {
+      bool ChildRunning(Machine& m) override {
+        ++calls;
+        locked = locked || m.MainFlowHoldsLock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return busy;
+      }
+      bool busy = true;
+      bool locked = false;
+      int calls = 0;
+    } frontend;
+    frontend.busy = busy;
+    machine.SetFrontend(&frontend);
+    machine.EnterMainFlow();
+    DosResult result = Exec(machine.dos, "C:\\bin\\sleep", " 0.3");
+    machine.LeaveMainFlow();
+    ASSERT_FALSE(result.carry) << result.ErrorCode();
+    EXPECT_FALSE(frontend.locked);
+    if (busy) {
+      EXPECT_GT(frontend.calls, 5);
+    } else {
+      EXPECT_EQ(frontend.calls, 1);
+    }
+    EXPECT_EQ(frontend.events, (std::vector<std::string>{"starting", "ended"}));
+  }
 }
 
 }  // namespace

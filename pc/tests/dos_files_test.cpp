@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "pc/tests/test_support.h"
 
@@ -15,6 +16,11 @@ namespace {
 
 class DosFilesTest : public ::testing::Test {
  protected:
+  // In a child run by root: becomes the unprivileged user "nobody", who must still be able to
+  // enter the scratch directory (its parent may be closed to others).
+  std::function<bool()> BecomeUnprivileged = [this] {
+    return setgid(65534) == 0 && setuid(65534) == 0 && access(scratch.Path().c_str(), X_OK) == 0;
+  };
   ScratchDirectory scratch;
   Machine machine{ConfigFor(scratch.Path())};
   DosServices& dos = machine.dos;
@@ -24,7 +30,7 @@ class DosFilesTest : public ::testing::Test {
     char buffer[7];
     for (;;) {
       DosRequest request;
-      request.function = 0x3F;
+      request.function = pc::DosFunction::Read;
       request.bx = handle;
       request.cx = sizeof buffer;
       request.buffer = buffer;
@@ -166,17 +172,21 @@ TEST_F(DosFilesTest, FailedRenameIsAWriteFaultAndLeavesNoTemporaryFile) {
 TEST_F(DosFilesTest, FullDiskIsAShortWriteAndTheOldFileStays) {
   WriteHostFile(scratch / "SONG.TRK", "the old song");
   const std::string song(12288, 'S');
-  std::vector<DosResult> results = InChild([&] {
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{4096, 4096};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    Machine child(ConfigFor(scratch.Path()));
-    DosResult created = Create(child.dos, "SONG.TRK");
-    DosResult first = Write(child.dos, created.ax, song);
-    DosResult second = Write(child.dos, created.ax, song);
-    DosResult closed = Close(child.dos, created.ax);
-    return std::vector<DosResult>{created, first, second, closed};
-  });
+  ChildRun run = InChild(
+      [] {
+        rlimit limit{4096, 4096};
+        return signal(SIGXFSZ, SIG_IGN) != SIG_ERR && setrlimit(RLIMIT_FSIZE, &limit) == 0;
+      },
+      [&] {
+        Machine child(ConfigFor(scratch.Path()));
+        DosResult created = Create(child.dos, "SONG.TRK");
+        DosResult first = Write(child.dos, created.ax, song);
+        DosResult second = Write(child.dos, created.ax, song);
+        DosResult closed = Close(child.dos, created.ax);
+        return std::vector<DosResult>{created, first, second, closed};
+      });
+  ASSERT_EQ(run.outcome, ChildRun::Outcome::kFinished) << run.fault;
+  const std::vector<DosResult>& results = run.results;
   ASSERT_EQ(results.size(), 4u);
   EXPECT_FALSE(results[0].carry);
   EXPECT_FALSE(results[1].carry);  // DOS reports a full disk by the count alone
@@ -201,12 +211,11 @@ TEST_F(DosFilesTest, ReadOnlyDirectoryRefusesSavesRecoverably) {
   chmod(scratch.Path().c_str(), 0555);
   if (geteuid() == 0) {
     // Root ignores permissions: the check runs as an unprivileged user.
-    results = InChild([&] {
-      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
-      if (access(scratch.Path().c_str(), X_OK) != 0) _exit(3);  // a parent it cannot enter
-      return attempt();
-    });
-    if (results.empty()) GTEST_SKIP() << "cannot become an unprivileged user here";
+    ChildRun run = InChild(BecomeUnprivileged, attempt);
+    if (run.outcome == ChildRun::Outcome::kUnprepared)
+      GTEST_SKIP() << "cannot become an unprivileged user here";
+    ASSERT_EQ(run.outcome, ChildRun::Outcome::kFinished) << run.fault;
+    results = run.results;
   } else {
     results = attempt();
   }
@@ -231,12 +240,11 @@ TEST_F(DosFilesTest, AnUnreadableFileIsARecoverableReadFault) {
   };
   std::vector<DosResult> results;
   if (geteuid() == 0) {
-    results = InChild([&] {
-      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
-      if (access(scratch.Path().c_str(), X_OK) != 0) _exit(3);
-      return attempt();
-    });
-    if (results.empty()) GTEST_SKIP() << "cannot become an unprivileged user here";
+    ChildRun run = InChild(BecomeUnprivileged, attempt);
+    if (run.outcome == ChildRun::Outcome::kUnprepared)
+      GTEST_SKIP() << "cannot become an unprivileged user here";
+    ASSERT_EQ(run.outcome, ChildRun::Outcome::kFinished) << run.fault;
+    results = run.results;
   } else {
     results = attempt();
   }

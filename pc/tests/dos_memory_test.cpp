@@ -13,19 +13,19 @@ class DosMemoryTest : public ::testing::Test {
 
   DosResult Allocate(uint16_t paragraphs) {
     DosRequest request;
-    request.function = 0x48;
+    request.function = pc::DosFunction::Allocate;
     request.bx = paragraphs;
     return dos.Call(request);
   }
   DosResult Free(Segment segment) {
     DosRequest request;
-    request.function = 0x49;
+    request.function = pc::DosFunction::Release;
     request.es = segment;
     return dos.Call(request);
   }
   DosResult Resize(Segment segment, uint16_t paragraphs) {
     DosRequest request;
-    request.function = 0x4A;
+    request.function = pc::DosFunction::Resize;
     request.es = segment;
     request.bx = paragraphs;
     return dos.Call(request);

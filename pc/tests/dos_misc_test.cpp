@@ -10,7 +10,7 @@ namespace {
 
 DosResult Call(DosServices& dos, uint8_t function, uint8_t al = 0) {
   DosRequest request;
-  request.function = function;
+  request.function = DosFunction(function);
   request.al = al;
   return dos.Call(request);
 }
@@ -53,14 +53,25 @@ TEST(DosMiscTest, DateWithItsWeekday) {
   }
 }
 
-TEST(DosMiscTest, HostDateWhenNoneIsFixed) {
-  Machine machine(ConfigFor("."));
+// The host's local date as DOS 2Ah packs it: year in CX, month and day in DX.
+uint32_t HostDate() {
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
+  return uint32_t(local.tm_year + 1900) << 16 | uint32_t(local.tm_mon + 1) << 8 |
+         uint32_t(local.tm_mday);
+}
+
+TEST(DosMiscTest, HostDateWhenNoneIsFixed) {
+  Machine machine(ConfigFor("."));
+  // The call falls between two readings of the host's date; across a midnight they differ
+  // and the call's date is one of them.
+  uint32_t before = HostDate();
   DosResult date = Call(machine.dos, 0x2A);
-  EXPECT_EQ(date.cx, local.tm_year + 1900);
-  EXPECT_EQ(date.dx >> 8, local.tm_mon + 1);
+  uint32_t after = HostDate();
+  uint32_t got = uint32_t(date.cx) << 16 | date.dx;
+  EXPECT_TRUE(got == before || got == after)
+      << std::hex << got << " read between " << before << " and " << after;
 }
 
 void CountCalls(void* context) {
@@ -73,7 +84,7 @@ TEST(DosMiscTest, VectorsAreGotAndSet) {
   ASSERT_TRUE(bios);
   int calls = 0;
   DosRequest set;
-  set.function = 0x25;
+  set.function = pc::DosFunction::SetVector;
   set.al = kTimerVector;
   set.handler = InterruptHandler{&CountCalls, &calls};
   machine.dos.Call(set);
@@ -90,7 +101,7 @@ TEST(DosMiscTest, VectorsAreGotAndSet) {
 TEST(DosMiscTest, DollarTextGoesThroughTheTeletype) {
   Machine machine(ConfigFor("."));
   DosRequest print;
-  print.function = 0x09;
+  print.function = pc::DosFunction::PrintText;
   print.text = "WHAT???\r\n$ignored";
   machine.dos.Call(print);
   const uint8_t* page = machine.video.TextPage();

@@ -25,19 +25,19 @@ std::vector<Found> Search(DosServices& dos, const char* pattern) {
   uint8_t fcb[37] = {};
   std::memcpy(fcb + 1, pattern, 11);
   DosRequest setArea;
-  setArea.function = 0x1A;
+  setArea.function = pc::DosFunction::SetTransferArea;
   setArea.buffer = area;
   dos.Call(setArea);
   std::vector<Found> found;
   DosRequest request;
-  request.function = 0x11;
+  request.function = pc::DosFunction::FindFirstFcb;
   request.buffer = fcb;
   for (DosResult result = dos.Call(request); (result.ax & 0xFF) == 0; result = dos.Call(request)) {
     EXPECT_FALSE(result.carry);
     EXPECT_EQ(area[0], 3);  // the current drive, C:
     uint32_t size = area[0x1D] | area[0x1E] << 8 | area[0x1F] << 16 | uint32_t(area[0x20]) << 24;
     found.push_back({std::string(reinterpret_cast<char*>(area + 1), 11), size});
-    request.function = 0x12;
+    request.function = pc::DosFunction::FindNextFcb;
     if (found.size() > 100) break;
   }
   return found;
@@ -97,7 +97,7 @@ TEST(DosSearchTest, CaseTwinsAppearOnceAsTheFileAnOpenWouldRead) {
   ASSERT_FALSE(opened.carry);
   char buffer[16] = {};
   DosRequest read;
-  read.function = 0x3F;
+  read.function = pc::DosFunction::Read;
   read.bx = opened.ax;
   read.cx = sizeof buffer;
   read.buffer = buffer;
@@ -110,11 +110,11 @@ TEST(DosSearchTest, NoMatchAndFindNextWithoutFindFirstAnswerFF) {
   EXPECT_TRUE(Search(machine.dos, "????????TRK").empty());
   uint8_t area[64] = {};
   DosRequest setArea;
-  setArea.function = 0x1A;
+  setArea.function = pc::DosFunction::SetTransferArea;
   setArea.buffer = area;
   machine.dos.Call(setArea);
   DosRequest next;
-  next.function = 0x12;
+  next.function = pc::DosFunction::FindNextFcb;
   EXPECT_EQ(machine.dos.Call(next).ax & 0xFF, 0xFF);
 }
 

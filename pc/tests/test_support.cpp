@@ -3,7 +3,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -52,14 +54,14 @@ MachineConfig ConfigFor(const std::string& directory) {
 
 DosResult Create(DosServices& dos, const char* name) {
   DosRequest request;
-  request.function = 0x3C;
+  request.function = pc::DosFunction::Create;
   request.name = name;
   return dos.Call(request);
 }
 
 DosResult Open(DosServices& dos, const char* name, uint8_t mode) {
   DosRequest request;
-  request.function = 0x3D;
+  request.function = pc::DosFunction::Open;
   request.al = mode;
   request.name = name;
   return dos.Call(request);
@@ -67,7 +69,7 @@ DosResult Open(DosServices& dos, const char* name, uint8_t mode) {
 
 DosResult Write(DosServices& dos, uint16_t handle, const std::string& bytes) {
   DosRequest request;
-  request.function = 0x40;
+  request.function = pc::DosFunction::Write;
   request.bx = handle;
   request.cx = uint16_t(bytes.size());
   request.buffer = const_cast<char*>(bytes.data());
@@ -76,34 +78,60 @@ DosResult Write(DosServices& dos, uint16_t handle, const std::string& bytes) {
 
 DosResult Close(DosServices& dos, uint16_t handle) {
   DosRequest request;
-  request.function = 0x3E;
+  request.function = pc::DosFunction::Close;
   request.bx = handle;
   return dos.Call(request);
 }
 
-std::vector<DosResult> InChild(const std::function<std::vector<DosResult>()>& work) {
+namespace {
+
+// Exit codes of the child other than 0; a crash shows as a signal instead.
+constexpr int kChildUnprepared = 77;
+constexpr int kChildPipeBroken = 78;
+
+}  // namespace
+
+ChildRun InChild(const std::function<bool()>& prepare,
+                 const std::function<std::vector<DosResult>()>& work) {
+  ChildRun run;
   int channel[2];
-  if (pipe(channel) != 0) return {};
+  if (pipe(channel) != 0) {
+    run.fault = "no pipe to the child";
+    return run;
+  }
+  std::fflush(nullptr);
   pid_t child = fork();
   if (child == 0) {
     close(channel[0]);
+    if (!prepare()) _exit(kChildUnprepared);
     std::vector<DosResult> results = work();
     for (const DosResult& result : results) {
-      if (write(channel[1], &result, sizeof result) != ssize_t(sizeof result)) _exit(2);
+      if (write(channel[1], &result, sizeof result) != ssize_t(sizeof result))
+        _exit(kChildPipeBroken);
     }
     _exit(0);
   }
   close(channel[1]);
-  std::vector<DosResult> results;
   DosResult result;
   while (read(channel[0], &result, sizeof result) == ssize_t(sizeof result)) {
-    results.push_back(result);
+    run.results.push_back(result);
   }
   close(channel[0]);
   int status = 0;
-  waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
-  return results;
+  if (child < 0 || waitpid(child, &status, 0) != child) {
+    run.fault = "the child did not run";
+  } else if (WIFSIGNALED(status)) {
+    run.fault = std::string("the child was killed by signal ") + strsignal(WTERMSIG(status));
+  } else if (!WIFEXITED(status)) {
+    run.fault = "the child ended abnormally";
+  } else if (WEXITSTATUS(status) == kChildUnprepared) {
+    run.outcome = ChildRun::Outcome::kUnprepared;
+  } else if (WEXITSTATUS(status) != 0) {
+    run.fault = "the child exited with " + std::to_string(WEXITSTATUS(status));
+  } else {
+    run.outcome = ChildRun::Outcome::kFinished;
+  }
+  return run;
 }
 
 }  // namespace pc::test

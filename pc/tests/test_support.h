@@ -34,8 +34,22 @@ DosResult Open(DosServices& dos, const char* name, uint8_t mode = 0);
 DosResult Write(DosServices& dos, uint16_t handle, const std::string& bytes);
 DosResult Close(DosServices& dos, uint16_t handle);
 
-// Runs `work` in a forked child and hands back the results it produced there (limits and
-// identities changed in the child stay there). An empty vector means the child failed.
-std::vector<DosResult> InChild(const std::function<std::vector<DosResult>()>& work);
+// What a forked child came back with.
+struct ChildRun {
+  enum class Outcome {
+    kFinished,    // `work` ran to its end; `results` are what it returned
+    kUnprepared,  // `prepare` said the child cannot be set up here (no other user to become)
+    kFailed,      // anything else: a crash, a signal, an exit of its own; `fault` says which
+  };
+  Outcome outcome = Outcome::kFailed;
+  std::vector<DosResult> results;
+  std::string fault;
+};
+
+// Runs `prepare` and then `work` in a forked child and hands back the results `work` produced
+// there (limits and identities changed in the child stay there). Only a `prepare` that returns
+// false gives kUnprepared; a crash of `work`, the code under test, is kFailed.
+ChildRun InChild(const std::function<bool()>& prepare,
+                 const std::function<std::vector<DosResult>()>& work);
 
 }  // namespace pc::test

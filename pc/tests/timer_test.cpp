@@ -1,10 +1,12 @@
-// The timer: rate from the divisor, deadlines that never drift, the BIOS clock handler, and one
-// short run of the real timer thread.
+// The timer: rate from the divisor, deadlines that never drift, the BIOS clock handler, one
+// short run of the real timer thread, and the MIDI the main flow and the ticks write.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
+#include "pc/midi_router.h"
 #include "pc/tests/test_support.h"
 
 namespace pc::test {
@@ -80,23 +82,99 @@ TEST(TimerTest, BiosClockCountsTicksAndAcknowledgesTheController) {
   EXPECT_EQ(machine.InterruptCount(), 5u);
 }
 
-TEST(TimerTest, RealTimerThreadFiresAtTheProgrammedRate) {
+// The real timer thread's interrupts as a program's handler sees them: the deadline each was
+// fired for, when it ran, and on to the BIOS clock as a chained handler goes.
+struct RealTimeRecorder {
+  static constexpr size_t kCapacity = 100'000;  // reserved: the handler allocates nothing
+  Machine* machine = nullptr;
+  InterruptHandler bios;
+  std::vector<int64_t> deadlines, ranAt;  // machine time
+  bool overflowed = false;
+  static void Handler(void* context) {
+    auto& self = *static_cast<RealTimeRecorder*>(context);
+    if (self.deadlines.size() < kCapacity) {
+      self.deadlines.push_back(self.machine->NowNs());
+      self.ranAt.push_back(MonotonicNs() - self.machine->StartTimeNs());
+    } else {
+      self.overflowed = true;
+    }
+    self.bios();
+  }
+};
+
+// No tolerance on the rate: every bound below is a time the test itself took. The deadlines
+// are absolute, so they must lie exactly on the grid of the programmed divisor from the
+// thread's start; a handler never runs before its deadline; and a late wake-up catches up, so
+// once the thread has had the time to, every deadline due by the moment the test asked to stop
+// has fired. The one wall-clock allowance, the ten seconds given to catch up, bounds a failure
+// (a thread that stalls), not the count.
+TEST(TimerTest, RealTimerThreadFiresEveryDeadlineOnTheProgrammedGrid) {
   MachineConfig config = ConfigFor(".");
   config.deterministic = false;
   Machine machine(config);
   const uint32_t divisor = 11932;  // 100 Hz
+  const int64_t periodNs = ExactDeadlineNs(1, divisor);
   SetDivisor(machine, divisor);
-  auto start = std::chrono::steady_clock::now();
+  RealTimeRecorder recorder;
+  recorder.machine = &machine;
+  recorder.bios = machine.vectors.Get(kTimerVector);
+  recorder.deadlines.reserve(RealTimeRecorder::kCapacity);
+  recorder.ranAt.reserve(RealTimeRecorder::kCapacity);
+  machine.vectors.Set(kTimerVector, InterruptHandler{&RealTimeRecorder::Handler, &recorder});
+  auto machineNow = [&] { return MonotonicNs() - machine.StartTimeNs(); };
+
+  const int64_t startAsked = machineNow();
   machine.StartTimerThread();
   std::this_thread::sleep_for(std::chrono::seconds(1));
+  const int64_t stopAsked = machineNow();
+  bool caughtUp = false;
+  for (auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+       !caughtUp && std::chrono::steady_clock::now() < giveUp;) {
+    machine.WithLock([&] {
+      caughtUp = !recorder.deadlines.empty() && recorder.deadlines.back() + periodNs > stopAsked;
+    });
+    if (!caughtUp) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   machine.StopTimerThread();
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  double expected = seconds * kTimerClockHz / divisor;
-  // Deadlines are absolute, so a late wake-up catches up: only a busy machine's last few
-  // interrupts can be missing. The tolerance is generous for shared build hosts.
-  EXPECT_NEAR(double(machine.InterruptCount()), expected, expected * 0.2);
+  const int64_t stopped = machineNow();
+
+  ASSERT_TRUE(caughtUp) << "the timer thread fell behind and did not catch up";
+  ASSERT_FALSE(recorder.overflowed);
+  const std::vector<int64_t>& deadlines = recorder.deadlines;
+  const int64_t baseNs = deadlines[0] - periodNs;
+  EXPECT_GE(baseNs, startAsked);
+  for (size_t k = 0; k < deadlines.size(); ++k) {
+    ASSERT_EQ(deadlines[k], baseNs + ExactDeadlineNs(k + 1, divisor)) << "interrupt " << k;
+    ASSERT_GE(recorder.ranAt[k], deadlines[k]) << "interrupt " << k << " ran early";
+  }
+  EXPECT_LE(deadlines.back(), stopped);
+  EXPECT_EQ(machine.InterruptCount(), deadlines.size());
   EXPECT_EQ(machine.BiosTicks(), machine.InterruptCount());
   EXPECT_EQ(machine.pic.EndOfInterruptCount(), machine.InterruptCount());
+}
+
+// A channel message the main flow writes is prompt (a sink plays it at once); one a timer
+// interrupt writes, and a system-exclusive one, keep their time for the tick grid.
+TEST(MidiRouterTest, MainFlowMessagesArePromptTicksAreNot) {
+  struct Sink : MidiSink {
+    void Send(const MidiMessage& message) override { prompt.push_back(message.prompt); }
+    std::vector<bool> prompt;
+  } sink;
+  struct Tick {
+    MidiRouter* router;
+    static void Handler(void* context) {
+      for (uint8_t byte : {0x90, 0x3C, 0x40}) static_cast<Tick*>(context)->router->Byte(byte);
+    }
+  };
+  Machine machine(ConfigFor("."));
+  MidiRouter router(machine, &sink);
+  Tick tick{&router};
+  machine.vectors.Set(kTimerVector, InterruptHandler{&Tick::Handler, &tick});
+  for (uint8_t byte : {0x90, 0x3C, 0x40}) router.Byte(byte);
+  machine.FireTimerInterrupt();
+  for (uint8_t byte : {0x80, 0x3C, 0x7F}) router.Byte(byte);
+  for (uint8_t byte : {0xF0, 0x41, 0x10, 0x42, 0x12, 0xF7}) router.Byte(byte);  // on the grid
+  EXPECT_EQ(sink.prompt, (std::vector<bool>{true, false, true, false}));
 }
 
 }  // namespace

@@ -73,11 +73,11 @@ int Main(pc::Machine& machine) {
     if (key.character == 0x1B && key.scan == 0x01) return kEscStatus;
     if (key.character == 0 && key.scan == 0x2D) {
       pc::DosRequest farewell;
-      farewell.function = 0x09;
+      farewell.function = pc::DosFunction::PrintText;
       farewell.text = "bye\r\n$";
       machine.dos.Call(farewell);
       pc::DosRequest terminate;
-      terminate.function = 0x4C;
+      terminate.function = pc::DosFunction::Terminate;
       terminate.al = kAltXStatus;
       machine.dos.Call(terminate);  // does not come back
     }

@@ -32,10 +32,29 @@ def main(png_path, raw_path):
     if len(raw) != stride * height:
         sys.exit("wrong amount of image data")
     pixels = bytearray()
+    previous = bytearray(width * 3)
     for y in range(height):
-        if raw[y * stride] != 0:
-            sys.exit("unexpected filter")
-        pixels += raw[y * stride + 1:(y + 1) * stride]
+        kind = raw[y * stride]
+        line = bytearray(raw[y * stride + 1:(y + 1) * stride])
+        for i in range(len(line) if kind != 0 else 0):
+            left = line[i - 3] if i >= 3 else 0
+            up = previous[i]
+            corner = previous[i - 3] if i >= 3 else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 0xFF
+            elif kind == 2:
+                line[i] = (line[i] + up) & 0xFF
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                predictor = left if pa <= pb and pa <= pc else (up if pb <= pc else corner)
+                line[i] = (line[i] + predictor) & 0xFF
+            elif kind != 0:
+                sys.exit("unknown filter")
+        pixels += line
+        previous = line
     with open(raw_path, "wb") as out:
         out.write(struct.pack("<II", width, height))
         out.write(pixels)

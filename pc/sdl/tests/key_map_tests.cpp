@@ -180,6 +180,42 @@ TEST(KeyTranslator, PositionsFollowTheUsLayout) {
   EXPECT_FALSE(translator.Translate(Text("z")));
 }
 
+// The piano keys are played by place: a typed key also tells where it lies on the US keyboard,
+// and a letter-row key whose character lies beyond ASCII comes as that place alone.
+TEST(KeyTranslator, TypedKeysCarryTheirUsPlace) {
+  struct PlaceCase {
+    const char* what;
+    std::vector<SDL_Event> events;
+    uint8_t character;
+    uint8_t scan;
+    char usPosition;
+  };
+  const PlaceCase cases[] = {
+      {"AZERTY: q in the US a place", {KeyDown('q', SDL_SCANCODE_A), Text("q")}, 'q', 0x10, 'a'},
+      {"AZERTY: a in the US q place", {KeyDown('a', SDL_SCANCODE_Q), Text("a")}, 'a', 0x1E, 'q'},
+      {"QWERTZ: umlaut in the US ; place",
+       {KeyDown(0xF6, SDL_SCANCODE_SEMICOLON), Text("\xC3\xB6")},
+       0,
+       0,
+       ';'},
+      {"US: the same place and character",
+       {KeyDown('k', SDL_SCANCODE_K), Text("k")},
+       'k',
+       0x25,
+       'k'},
+  };
+  for (const PlaceCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    KeyTranslator translator(kChars);
+    std::optional<BiosKey> got;
+    for (const SDL_Event& event : c.events) got = translator.Translate(event);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->character, c.character);
+    EXPECT_EQ(got->scan, c.scan);
+    EXPECT_EQ(got->usPosition, c.usPosition);
+  }
+}
+
 TEST(KeySettings, SourceAndShiftFlags) {
   EXPECT_EQ(KeySourceFromSetting("positions"), kPositions);
   EXPECT_EQ(KeySourceFromSetting(nullptr), kChars);

@@ -160,6 +160,28 @@ TEST_F(HeadlessWindow, AChildStartsWithTheScreenShownAndItsBlinkingTextVisible) 
   window->ChildEnded(machine);
 }
 
+TEST_F(HeadlessWindow, WhileAChildRunsTheWindowShowsChangesAndDropsKeysAndQuits) {
+  // A shell can run for hours: the window still answers its events and shows what the
+  // screen holds (the program wrote where the shell went), without taking keys.
+  window->ChildStarting(machine);
+  DrawBox(machine);
+  Push(KeyDown(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE));
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;  // what the terminal's Ctrl+C turns into
+  Push(quit);
+  Frame expected;
+  Render(TakeSnapshot(machine.video), true, expected);
+  Frame shown;
+  std::string error;
+  // Each call waits at most its share for events; a frame is due within a few.
+  for (int call = 0; call < 20; ++call) ASSERT_TRUE(window->ChildRunning(machine));
+  ASSERT_TRUE(window->ReadWindow(shown, error)) << error;
+  ExpectCellShown(shown, *window, expected, 24, 23);  // ╔
+  EXPECT_FALSE(machine.keyboard.Available());
+  EXPECT_FALSE(machine.CloseRequested());
+  window->ChildEnded(machine);
+}
+
 TEST_F(HeadlessWindow, ReadKeyWaitsThroughTheFrontend) {
   // The main flow's own path: the lock is released around the wait and the key comes back.
   machine.EnterMainFlow();
@@ -257,14 +279,28 @@ TEST_F(XvfbWindow, FrameGlyphAndBlinkingCellOnScreenAndInPng) {
   }
   ExpectCellShown(shown, *window, frame, 24, 23);
 
-  // The PNG the renderer writes holds the same pixels as the window.
+  // The PNG the renderer writes holds the same pixels as the window, read back by a decoder
+  // of its own (Python's zlib and the PNG rules), not by the library that wrote it.
+  if (!std::filesystem::exists("/usr/bin/python3")) GTEST_SKIP() << "no /usr/bin/python3";
   std::filesystem::path png = std::filesystem::temp_directory_path() / "xvfb_window_shot.png";
+  std::filesystem::path raw = std::filesystem::temp_directory_path() / "xvfb_window_shot.raw";
   ASSERT_TRUE(WritePng(frame, png.string(), error)) << error;
-  std::vector<uint8_t> bytes = EncodePng(frame);
-  std::ifstream in(png, std::ios::binary);
-  std::vector<uint8_t> written((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_EQ(written, bytes);
+  std::string command =
+      "/usr/bin/python3 '" NOTEWRIGHT_PNG_DECODER "' '" + png.string() + "' '" + raw.string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  std::ifstream in(raw, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_EQ(bytes.size(), 8 + frame.pixels.size() * 3);
+  EXPECT_EQ(int(bytes[0] | bytes[1] << 8 | bytes[2] << 16), frame.width);
+  EXPECT_EQ(int(bytes[4] | bytes[5] << 8 | bytes[6] << 16), frame.height);
+  size_t differing = 0;
+  for (size_t i = 0; i < frame.pixels.size(); ++i) {
+    uint32_t decoded = uint32_t(bytes[8 + i * 3]) << 16 | bytes[9 + i * 3] << 8 | bytes[10 + i * 3];
+    differing += decoded != (frame.pixels[i] & 0xFFFFFF);
+  }
+  EXPECT_EQ(differing, 0u);
   std::filesystem::remove(png);
+  std::filesystem::remove(raw);
 }
 
 TEST_F(XvfbWindow, ResizedWindowKeepsAWholeFactorLetterboxed) {

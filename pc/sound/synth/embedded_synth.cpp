@@ -3,11 +3,14 @@
 #include <fluidsynth.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <vector>
 
+#include "pc/sound/library_log.h"
 #include "pc/sound/synth/sb16_mixer.h"
 
 namespace pc {
@@ -41,6 +44,7 @@ std::string CheckSoundFont(const std::string& path) {
 
 EmbeddedSynth::EmbeddedSynth(SynthOptions options)
     : options_(std::move(options)), output_(options_.sampleRateHz) {
+  QuietenHostLibraries();
   settings_ = new_fluid_settings();
   if (!settings_) {
     error_ = "The synthesizer could not be set up.";
@@ -91,19 +95,13 @@ bool EmbeddedSynth::LoadFonts() {
   };
   if (!synth_) return finish(false);
 
-  std::vector<std::string> paths;
-  if (!options_.soundFont.empty()) {
-    paths.push_back(options_.soundFont);
-  } else {
-    // The GS add-on has no bank 0 of its own: it only sits on top of the GM set.
-    paths = {kGmSoundFont, kGsSoundFont};
-  }
-  for (const std::string& path : paths) {
+  for (const std::string& path : SoundFontList(options_.soundFont)) {
     error_ = CheckSoundFont(path);
     if (!error_.empty()) return finish(false);
     int id = fluid_synth_sfload(synth_, path.c_str(), 0);
     if (id == FLUID_FAILED) {
-      error_ = "The SoundFont " + path + " could not be loaded.";
+      error_ = "The SoundFont " + path + " could not be loaded" +
+               LibraryDetail(HostLibrary::FluidSynth) + ".";
       return finish(false);
     }
     fluid_sfont_t* font = fluid_synth_get_sfont_by_id(synth_, id);
@@ -134,6 +132,11 @@ bool EmbeddedSynth::TrySend(const MidiMessage& message) {
 
 void EmbeddedSynth::Silence() {
   silenceRequested_.store(true, std::memory_order_release);
+}
+
+int64_t EmbeddedSynth::DueFrame(const MidiMessage& message) const {
+  // A prompt message is due at once; the queue keeps it behind the messages sent before it.
+  return message.prompt ? std::numeric_limits<int64_t>::min() : FrameOf(message.timeNs);
 }
 
 int64_t EmbeddedSynth::FrameOf(int64_t timeNs) const {
@@ -197,7 +200,7 @@ void EmbeddedSynth::Render(float* stereo, int frames) {
       if (!ready) {
         // Messages sent before the samples are loaded have nothing to play them.
         while (const MidiMessage* m = queue_.Front()) {
-          if (FrameOf(m->timeNs) >= until) break;
+          if (DueFrame(*m) >= until) break;
           queue_.Pop();
         }
       }
@@ -212,13 +215,13 @@ void EmbeddedSynth::Render(float* stereo, int frames) {
     // the next block when that one has already passed.
     const int64_t nextBlock = AlignUp(position_);
     const MidiMessage* m = queue_.Front();
-    while (m && FrameOf(m->timeNs) < nextBlock + kBlockFrames) {
+    while (m && DueFrame(*m) < nextBlock + kBlockFrames) {
       Apply(*m);
       queue_.Pop();
       m = queue_.Front();
     }
     int64_t until = end;
-    if (m) until = std::min(end, AlignDown(FrameOf(m->timeNs)));
+    if (m) until = std::min(end, AlignDown(DueFrame(*m)));
     // Never stall the audio thread: at least the coming block is rendered.
     if (until <= position_) until = std::min(end, nextBlock + kBlockFrames);
     RenderSynth(out, int(until - position_));
@@ -230,11 +233,31 @@ void EmbeddedSynth::Render(float* stereo, int frames) {
 }
 
 void EmbeddedSynth::RenderSynth(float* stereo, int frames) {
-  fluid_synth_write_float(synth_, frames, stereo, 0, 2, stereo, 1, 2);
+  // A synthesizer that has sounded nothing for a second, no voice and nothing above -120 dBFS
+  // (its reverb keeps a tiny offset against denormals), has nothing left to say until the next
+  // message: its blocks are written as zeros without asking it. The choice is made block by
+  // block on the frame grid, so it is the same whatever buffers the device asks for.
+  int64_t at = position_;
+  while (frames > 0) {
+    int count = int(std::min<int64_t>(frames, AlignUp(at + 1) - at));
+    bool wholeBlock = at % kBlockFrames == 0 && count == kBlockFrames;
+    if (wholeBlock && silentFrames_ >= kIdleAfterFrames) {
+      std::memset(stereo, 0, size_t(count) * 2 * sizeof(float));
+    } else {
+      fluid_synth_write_float(synth_, count, stereo, 0, 2, stereo, 1, 2);
+      bool quiet = wholeBlock && fluid_synth_get_active_voice_count(synth_) == 0;
+      for (int i = 0; quiet && i < count * 2; ++i) quiet = std::fabs(stereo[i]) < kQuietLevel;
+      silentFrames_ = quiet ? silentFrames_ + count : 0;
+    }
+    stereo += count * 2;
+    frames -= count;
+    at += count;
+  }
 }
 
 void EmbeddedSynth::Apply(const MidiMessage& message) {
   if (message.length == 0) return;
+  silentFrames_ = 0;
   const uint8_t* b = message.bytes.data();
   const int status = b[0];
   if (status == 0xF0) {

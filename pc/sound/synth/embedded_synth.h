@@ -16,6 +16,7 @@
 #include "pc/sound/synth/gs_effects.h"
 #include "pc/sound/synth/output_stage.h"
 #include "pc/sound/synth/preset_map.h"
+#include "pc/sound/synth/sound_fonts.h"
 #include "pc/sound/synth/spsc_queue.h"
 
 struct _fluid_hashtable_t;  // fluid_settings_t
@@ -33,10 +34,6 @@ struct SynthOptions {
   // lateness plus one audio buffer, or messages arrive after their frame and play late.
   int64_t latencyNs = 50'000'000;
 };
-
-// Debian's SoundFonts, loaded in this order when no other is named.
-inline constexpr const char* kGmSoundFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
-inline constexpr const char* kGsSoundFont = "/usr/share/sounds/sf2/FluidR3_GS.sf2";
 
 class EmbeddedSynth : public MidiSink {
  public:
@@ -81,6 +78,8 @@ class EmbeddedSynth : public MidiSink {
   int64_t FramePosition() const { return published_.load(std::memory_order_acquire); }
   // The frame at which a message stamped `timeNs` is due.
   int64_t FrameOf(int64_t timeNs) const;
+  // The frame at which `message` is due: its tick's frame, or at once for a prompt one.
+  int64_t DueFrame(const MidiMessage& message) const;
   // Keeps the sample clock in step with machine time when the audio device's crystal runs a
   // little fast or slow (tens of parts per million are usual): called by the audio callback
   // with machine time now, before it renders. The frames the device has taken, set against
@@ -115,6 +114,10 @@ class EmbeddedSynth : public MidiSink {
   _fluid_hashtable_t* settings_ = nullptr;
   _fluid_synth_t* synth_ = nullptr;
 
+  // Frames in a row that came out as exact zeros with no voice sounding (audio thread only).
+  int64_t silentFrames_ = 0;
+  static constexpr int64_t kIdleAfterFrames = 48000;
+  static constexpr float kQuietLevel = 1e-6f;
   std::thread loader_;
   std::atomic<bool> loadStarted_{false};
   std::atomic<bool> ready_{false};

@@ -33,11 +33,11 @@ bool DecodeGsMacro(const uint8_t* bytes, int length, int deviceId, GsMacro& out)
   int type = bytes[8];
   if (type > 7) return false;
   if (bytes[7] == kReverbMacroAddress) {
-    out = GsMacro{GsMacroKind::kReverb, type};
+    out = GsMacro{GsMacroKind::Reverb, type};
     return true;
   }
   if (bytes[7] == kChorusMacroAddress) {
-    out = GsMacro{GsMacroKind::kChorus, type};
+    out = GsMacro{GsMacroKind::Chorus, type};
     return true;
   }
   return false;
@@ -45,7 +45,7 @@ bool DecodeGsMacro(const uint8_t* bytes, int length, int deviceId, GsMacro& out)
 
 void ApplyGsMacro(fluid_synth_t* synth, const GsMacro& macro) {
   constexpr int kAllGroups = -1;
-  if (macro.kind == GsMacroKind::kReverb) {
+  if (macro.kind == GsMacroKind::Reverb) {
     const ReverbSetting& r = kGsReverbMacros[macro.type];
     fluid_synth_set_reverb_group_roomsize(synth, kAllGroups, r.roomSize);
     fluid_synth_set_reverb_group_damp(synth, kAllGroups, r.damping);

@@ -31,10 +31,10 @@ extern const std::array<ReverbSetting, 8> kGsReverbMacros;
 // Chorus 1..4, Feedback Chorus, Flanger, Short Delay, Short Delay Feedback.
 extern const std::array<ChorusSetting, 8> kGsChorusMacros;
 
-enum class GsMacroKind { kReverb, kChorus };
+enum class GsMacroKind { Reverb, Chorus };
 
 struct GsMacro {
-  GsMacroKind kind = GsMacroKind::kReverb;
+  GsMacroKind kind = GsMacroKind::Reverb;
   int type = 0;
 };
 

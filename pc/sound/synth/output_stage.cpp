@@ -20,7 +20,7 @@ void ShelfFilter::Design(Kind kind, double sampleRateHz, double cornerHz, double
   double alpha = std::sin(w0) / 2 * std::sqrt(2.0);  // shelf slope 1
   double sqrtA2alpha = 2 * std::sqrt(a) * alpha;
   double b0, b1, b2, a0, a1, a2;
-  if (kind == Kind::kLow) {
+  if (kind == Kind::Low) {
     b0 = a * ((a + 1) - (a - 1) * cosW + sqrtA2alpha);
     b1 = 2 * a * ((a - 1) - (a + 1) * cosW);
     b2 = a * ((a + 1) - (a - 1) * cosW - sqrtA2alpha);
@@ -50,10 +50,9 @@ void OutputStage::SetSampleRate(int sampleRateHz) {
 void OutputStage::Configure(const MixerLevels& levels) {
   for (int side = 0; side < 2; ++side) {
     if (!configured_ || levels.bassDb[side] != current_.bassDb[side])
-      bass_[side].Design(ShelfFilter::Kind::kLow, sampleRateHz_, kBassCornerHz,
-                         levels.bassDb[side]);
+      bass_[side].Design(ShelfFilter::Kind::Low, sampleRateHz_, kBassCornerHz, levels.bassDb[side]);
     if (!configured_ || levels.trebleDb[side] != current_.trebleDb[side])
-      treble_[side].Design(ShelfFilter::Kind::kHigh, sampleRateHz_, kTrebleCornerHz,
+      treble_[side].Design(ShelfFilter::Kind::High, sampleRateHz_, kTrebleCornerHz,
                            levels.trebleDb[side]);
   }
   current_ = levels;

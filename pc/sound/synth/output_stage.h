@@ -12,7 +12,7 @@ namespace pc {
 // A second-order shelving filter (the cookbook form, slope 1).
 class ShelfFilter {
  public:
-  enum class Kind { kLow, kHigh };
+  enum class Kind { Low, High };
   void Design(Kind kind, double sampleRateHz, double cornerHz, double gainDb);
   float Process(float x) {
     double y = b0_ * x + z1_;

@@ -14,17 +14,17 @@ struct MidiOutCase {
 
 TEST(MidiOutChoice, ReadsEveryFormAndRefusesTheRest) {
   const MidiOutCase cases[] = {
-      {"", MidiOutKind::kSynth, "", false},
-      {"synth", MidiOutKind::kSynth, "", false},
-      {"alsa", MidiOutKind::kAlsa, "", false},
-      {"alsa:Midi Through", MidiOutKind::kAlsa, "Midi Through", false},
-      {"jack", MidiOutKind::kJack, "", false},
-      {"jack:fluid:midi", MidiOutKind::kJack, "fluid:midi", false},  // only the first colon
-      {"none", MidiOutKind::kNone, "", false},
-      {"fluidsynth", MidiOutKind::kNone, "", true},
-      {"none:x", MidiOutKind::kNone, "", true},
-      {"synth:x", MidiOutKind::kNone, "", true},
-      {"JACKX", MidiOutKind::kNone, "", true},
+      {"", MidiOutKind::Synth, "", false},
+      {"synth", MidiOutKind::Synth, "", false},
+      {"alsa", MidiOutKind::Alsa, "", false},
+      {"alsa:Midi Through", MidiOutKind::Alsa, "Midi Through", false},
+      {"jack", MidiOutKind::Jack, "", false},
+      {"jack:fluid:midi", MidiOutKind::Jack, "fluid:midi", false},  // only the first colon
+      {"none", MidiOutKind::None, "", false},
+      {"fluidsynth", MidiOutKind::None, "", true},
+      {"none:x", MidiOutKind::None, "", true},
+      {"synth:x", MidiOutKind::None, "", true},
+      {"JACKX", MidiOutKind::None, "", true},
   };
   for (const MidiOutCase& c : cases) {
     SCOPED_TRACE(c.value);

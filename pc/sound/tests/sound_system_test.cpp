@@ -115,5 +115,17 @@ TEST(SoundSystem, UnreadableSoundFontMeansNoInterface) {
   EXPECT_FALSE(Answers(machine, 0x330));
 }
 
+TEST(SoundSystem, AudioBufferSettingTakesPowersOfTwoFrom64To8192) {
+  struct Case {
+    const char* value;
+    int frames;
+  };
+  for (const Case& c : {Case{"", 256}, Case{"64", 64}, Case{"512", 512}, Case{"8192", 8192},
+                        Case{"32", 256}, Case{"16384", 256}, Case{"300", 256}, Case{"256x", 256},
+                        Case{"-256", 256}, Case{"abc", 256}}) {
+    EXPECT_EQ(AudioBufferFramesFromSetting(c.value), c.frames) << "'" << c.value << "'";
+  }
+}
+
 }  // namespace
 }  // namespace pc

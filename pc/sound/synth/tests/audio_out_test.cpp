@@ -1,4 +1,4 @@
-#include "pc/sound/synth/audio_out.h"
+#include "pc/sdl/audio_out.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <thread>
 
-#include "pc/sound/synth/audio_out.h"
+#include "pc/sdl/audio_out.h"
 #include "pc/sound/synth/embedded_synth.h"
 #include "pc/sound/synth/sb16_mixer.h"
 #include "synth_fixture.h"
@@ -184,6 +184,44 @@ TEST(LateMessages, AMessageWhoseFrameHasPassedPlaysAtTheNextBlock) {
   int64_t nextBlock =
       (renderedBefore / EmbeddedSynth::kBlockFrames + 1) * EmbeddedSynth::kBlockFrames;
   EXPECT_EQ(onset - delay, nextBlock);
+}
+
+// What the main flow sends (the editor's note preview) plays at the next block, not one
+// latency later; but never ahead of the ticks' messages queued before it.
+TEST(PromptMessages, PlayAtTheNextBlockBehindWhatIsQueued) {
+  float threshold = 0;
+  {
+    OfflineRenderer renderer(Options());
+    renderer.Add(0, {0x99, kClaves, 120});
+    std::vector<float> out = Side(renderer.Render(kRate / 2));
+    threshold = 0.1f * *std::max_element(out.begin(), out.end());
+  }
+  int64_t delay = IntrinsicDelay(threshold);
+  const int64_t renderedBefore = 10000;  // not on a block boundary
+  const int64_t nowNs = renderedBefore * 1'000'000'000 / kRate;
+  const int64_t nextBlock =
+      (renderedBefore / EmbeddedSynth::kBlockFrames + 1) * EmbeddedSynth::kBlockFrames;
+  struct Case {
+    const char* what;
+    bool tickBefore;  // a tick's note is queued ahead of the prompt one
+    int64_t onset;    // where the first click starts, less the sample's own delay
+  };
+  const int64_t tickFrame =
+      DueFrame(nowNs) / EmbeddedSynth::kBlockFrames * EmbeddedSynth::kBlockFrames;
+  for (const Case& c : {Case{"alone", false, nextBlock}, Case{"behind a tick", true, tickFrame}}) {
+    SCOPED_TRACE(c.what);
+    EmbeddedSynth synth(Options());
+    ASSERT_TRUE(synth.WaitLoaded());
+    synth.StartClock(0);
+    std::vector<float> out(kRate * 2);
+    synth.Render(out.data(), int(renderedBefore));
+    if (c.tickBefore) synth.Send(Message(nowNs, {0x99, kClaves, 120}));
+    MidiMessage preview = Message(nowNs, {0x99, kClaves, 120});
+    preview.prompt = true;
+    synth.Send(preview);
+    synth.Render(out.data() + renderedBefore * 2, int(kRate - renderedBefore));
+    EXPECT_EQ(FirstAbove(Side(out), 0, kRate, threshold) - delay, c.onset);
+  }
 }
 
 }  // namespace

@@ -3,66 +3,13 @@
 #include <cmath>
 #include <cstdint>
 
-#include "pc/sound/synth/output_stage.h"
+#include "bands.h"
 #include "synth_fixture.h"
 
 namespace pc {
 namespace {
 
 using namespace test;
-
-std::vector<float> WhiteNoise(size_t frames) {
-  std::vector<float> stereo(frames * 2);
-  uint32_t state = 12345;
-  for (float& s : stereo) {
-    state = state * 1664525u + 1013904223u;
-    s = float(int32_t(state) / 2147483648.0) * 0.05f;  // +14 dB must not clip
-  }
-  return stereo;
-}
-
-struct Bands {
-  double low, mid, high;
-};
-
-Bands Measure(const std::vector<float>& mono) {
-  return {BandEnergy(mono, kRate, 20, 60), BandEnergy(mono, kRate, 900, 1100),
-          BandEnergy(mono, kRate, 12000, 20000)};
-}
-
-double EnergyDb(double after, double before) {
-  return 10 * std::log10(after / before);
-}
-
-TEST(OutputStage, TrebleAndBassShelveTheirEndsOfTheSpectrum) {
-  struct Case {
-    int trebleDb, bassDb;
-  };
-  const Case cases[] = {{14, 0}, {-14, 0}, {0, 14}, {0, -14}, {6, -6}, {-2, 2}};
-  const std::vector<float> noise = WhiteNoise(1 << 16);
-  const Bands flat = Measure(Side(noise, 0));
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "treble " << c.trebleDb << " bass " << c.bassDb);
-    OutputStage stage(kRate);
-    MixerLevels levels;
-    levels.trebleDb = {c.trebleDb, 0};  // the right side stays flat
-    levels.bassDb = {c.bassDb, 0};
-    std::vector<float> out = noise;
-    stage.Process(out.data(), int(out.size() / 2), levels);
-    Bands left = Measure(Side(out, 0));
-    EXPECT_NEAR(EnergyDb(left.low, flat.low), c.bassDb, 1.5);
-    EXPECT_NEAR(EnergyDb(left.high, flat.high), c.trebleDb, 1.5);
-    EXPECT_NEAR(EnergyDb(left.mid, flat.mid), 0, 3.0);
-    EXPECT_EQ(Side(out, 1), Side(noise, 1));
-  }
-}
-
-TEST(OutputStage, FlatAndUnityLeavesSamplesUntouchedButClipsOverload) {
-  OutputStage stage(kRate);
-  std::vector<float> samples = {0.5f, -0.25f, 1.5f, -3.0f};
-  stage.Process(samples.data(), 2, MixerLevels{});
-  EXPECT_EQ(samples, (std::vector<float>{0.5f, -0.25f, 1.0f, -1.0f}));
-}
 
 // The chip in front of the synthesizer: what the mixer panel's registers do to its sound.
 TEST(MixerOnTheSynth, RegistersChangeLevelAndSpectrumOfTheSynthesizer) {
@@ -78,7 +25,7 @@ TEST(MixerOnTheSynth, RegistersChangeLevelAndSpectrumOfTheSynthesizer) {
     return Side(renderer.Render(1 << 16));
   };
   const std::vector<float> reset = render({});
-  const Bands flat = Measure(reset);
+  const Bands flat = Measure(reset, kRate);
   ASSERT_GT(Rms(reset), 0.002);
   ASSERT_LT(*std::max_element(reset.begin(), reset.end()), 0.15f);
 
@@ -87,10 +34,10 @@ TEST(MixerOnTheSynth, RegistersChangeLevelAndSpectrumOfTheSynthesizer) {
   EXPECT_NEAR(Db(Rms(render({{0x41, 0x40}, {0x42, 0x40}})) / Rms(reset)), 6, 0.1);
   EXPECT_NEAR(Db(Rms(render({{0x26, 0x00}})) / Rms(reset)), -46, 0.1);  // SB Pro MIDI volume
 
-  Bands treble = Measure(render({{0x44, 0xF0}, {0x45, 0xF0}}));
+  Bands treble = Measure(render({{0x44, 0xF0}, {0x45, 0xF0}}), kRate);
   EXPECT_GT(EnergyDb(treble.high, flat.high), 10);
   EXPECT_NEAR(EnergyDb(treble.low, flat.low), 0, 1.5);
-  Bands bass = Measure(render({{0x46, 0x00}, {0x47, 0x00}}));
+  Bands bass = Measure(render({{0x46, 0x00}, {0x47, 0x00}}), kRate);
   EXPECT_LT(EnergyDb(bass.low, flat.low), -10);
   EXPECT_NEAR(EnergyDb(bass.high, flat.high), 0, 1.5);
 }

@@ -1,4 +1,4 @@
-// Builds with the SDL2 front-end.
+// OpenWindowFrontend of builds with SDL2: whether a window can be seen at all, then the window.
 #include <SDL.h>
 
 #include <cstdlib>

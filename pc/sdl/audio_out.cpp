@@ -1,8 +1,9 @@
-#include "pc/sound/synth/audio_out.h"
+#include "pc/sdl/audio_out.h"
 
 #include <SDL.h>
 #include <time.h>
 
+#include "pc/sound/library_log.h"
 #include "pc/sound/synth/embedded_synth.h"
 
 namespace pc {
@@ -27,9 +28,12 @@ void AudioOut::Callback(void* self, uint8_t* stream, int bytes) {
 }
 
 bool AudioOut::Open(const char* driver) {
+  QuietenHostLibraries();  // SDL's ALSA driver would print ALSA's lines on a machine without a card
   // SDL picks its audio driver when the subsystem starts; the hint is what SDL_AUDIODRIVER
   // would say.
   if (driver) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
+  // SIGINT and SIGTERM are the program's own (pc/host/console.h), not SDL's quit events.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     if (driver) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
     return false;

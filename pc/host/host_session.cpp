@@ -1,0 +1,66 @@
+#include "pc/host/host_session.h"
+
+#include <cstdlib>
+#include <sstream>
+
+namespace pc {
+namespace {
+
+std::string Variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+}  // namespace
+
+SoundOptions SoundOptionsFromEnvironment() {
+  SoundOptions options;
+  options.midiOut = Variable("NOTEWRIGHT_MIDI_OUT");
+  options.soundFont = Variable("NOTEWRIGHT_SOUNDFONT");
+  options.blaster = Variable("BLASTER");
+  options.audioBufferFrames = AudioBufferFramesFromSetting(Variable("NOTEWRIGHT_AUDIO_BUFFER"));
+  options.audio = true;
+  return options;
+}
+
+HostSession::HostSession(MachineConfig config, std::function<void(const std::string&)> sayLine)
+    : machine_(std::make_unique<Machine>(std::move(config))), sayLine_(std::move(sayLine)) {}
+
+HostSession::~HostSession() {
+  // A session left early (no window could open) was never started: nothing is said or
+  // silenced, but no interrupt may still reach the devices while they go.
+  machine_->LeaveMainFlow();
+  machine_->StopTimerThread();
+  ReleaseDevices();
+}
+
+void HostSession::StartDevices(const SoundOptions& options) {
+  sound_ = CreateSoundSystem(*machine_, options);
+  SayNewProblems();
+}
+
+void HostSession::SayNewProblems() {
+  if (!sound_) return;
+  const std::string now = sound_->Problem();
+  std::string fresh = now.compare(0, said_.size(), said_) == 0 ? now.substr(said_.size()) : now;
+  std::istringstream lines(fresh);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && sayLine_) sayLine_(line);
+  }
+  said_ = now;
+}
+
+void HostSession::Stop() {
+  if (stopped_) return;
+  stopped_ = true;
+  machine_->LeaveMainFlow();
+  machine_->StopTimerThread();
+  SayNewProblems();
+  if (sound_) sound_->Silence();
+}
+
+void HostSession::ReleaseDevices() {
+  sound_.reset();
+}
+
+}  // namespace pc

@@ -1,0 +1,83 @@
+#include "pc/sound/midi_destination.h"
+
+#include <RtMidi.h>
+#include <jack/jack.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "pc/sound/alsa_midi_sink.h"
+#include "pc/sound/library_log.h"
+#include "pc/sound/midi_out_choice.h"
+#include "pc/sound/synth/sound_fonts.h"
+
+namespace pc {
+namespace {
+
+bool Readable(const std::string& path) {
+  return access(path.c_str(), R_OK) == 0;
+}
+
+std::string Synth(const std::string& soundFont) {
+  for (const std::string& font : SoundFontList(soundFont)) {
+    if (!Readable(font)) return kNoMidiDestination;
+  }
+  return "the embedded synthesizer";
+}
+
+// The output port the ALSA sink would open: its first destination whose name matches, or its
+// own virtual port when no name is given.
+std::string Alsa(const std::string& name) {
+  if (std::string reason; !AlsaMidiSink::SequencerAnswers(reason)) return kNoMidiDestination;
+  try {
+    RtMidiOut out(RtMidi::LINUX_ALSA, "notewright-probe");
+    if (name.empty()) return "the ALSA port notewright (virtual)";
+    unsigned count = out.getPortCount();
+    for (unsigned i = 0; i < count; ++i) {
+      std::string port = out.getPortName(i);
+      if (MidiPortMatches(port, name)) return "the ALSA port " + port;
+    }
+  } catch (const std::exception&) {
+  }
+  return kNoMidiDestination;
+}
+
+// The input port the JACK sink would connect to, or its own unconnected port when no name is
+// given; a server must already be running.
+std::string Jack(const std::string& name) {
+  jack_status_t status{};
+  jack_client_t* client = jack_client_open("notewright-probe", JackNoStartServer, &status);
+  if (!client) return kNoMidiDestination;
+  std::string found;
+  if (name.empty()) {
+    found = "the JACK port notewright:midi_out (not connected)";
+  } else {
+    const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput);
+    for (int i = 0; ports && ports[i] && found.empty(); ++i) {
+      if (MidiPortMatches(ports[i], name)) found = std::string("the JACK port ") + ports[i];
+    }
+    if (ports) jack_free(ports);
+  }
+  jack_client_close(client);
+  return found.empty() ? kNoMidiDestination : found;
+}
+
+}  // namespace
+
+std::string DescribeMidiDestination(const std::string& midiOut, const std::string& soundFont) {
+  QuietenHostLibraries();
+  MidiOutChoice choice = ParseMidiOut(midiOut);
+  switch (choice.kind) {
+    case MidiOutKind::Synth:
+      return Synth(soundFont);
+    case MidiOutKind::Alsa:
+      return Alsa(choice.portName);
+    case MidiOutKind::Jack:
+      return Jack(choice.portName);
+    case MidiOutKind::None:
+      break;
+  }
+  return kNoMidiDestination;
+}
+
+}  // namespace pc
