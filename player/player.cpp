@@ -28,12 +28,12 @@ uint8_t PlayableInstrument(uint8_t instrument, uint16_t gmMode) {
 
 }  // namespace
 
-void Player::Start(uint16_t startPosition, uint16_t follow, uint16_t portAddress, uint16_t mode) {
-  orderPos = startPosition;
-  followOrder = follow;
-  mpuPort = portAddress;
-  gmMode = mode;
-  port.SetBase(portAddress);
+void Player::Start(const StartParams& start) {
+  orderPos = start.startPosition;
+  followOrder = start.follow;
+  mpuPort = start.portAddress;
+  gmMode = start.gmMode;
+  port.SetBase(start.portAddress);
   row = 0;
   tickCountdown = 1;
   speed = 6;
@@ -54,6 +54,7 @@ void Player::Start(uint16_t startPosition, uint16_t follow, uint16_t portAddress
     track.bend = 0x2000;
   }
   trace.Reset();
+  rowPlayedSinceStart_ = false;
   if (song == nullptr) return;  // nothing to play: stay stopped
   port.SendReverbType(song->reverbType());
   port.SendChorusType(song->chorusType());
@@ -75,15 +76,19 @@ void Player::Stop() {
 }
 
 TickResult Player::Tick() {
-  if (playing != kPlaying) return TickResult::Ok;
+  return Step() == TickEvent::IllegalJump ? TickResult::IllegalJump : TickResult::Ok;
+}
+
+TickEvent Player::Step(GoingBack goingBack) {
+  if (playing != kPlaying) return TickEvent::None;
   // A countdown of 0 (never set by the player) counts as 1 instead of wrapping to 255.
   if (tickCountdown > 1) {
     --tickCountdown;
     EffectsTick();
-    return TickResult::Ok;
+    return TickEvent::None;
   }
   tickCountdown = 0;
-  return RowTick();
+  return RowTick(goingBack);
 }
 
 // Following past the last entry without meeting a Stop stops there, as a Stop entry would, so
@@ -99,31 +104,41 @@ bool Player::PatternPlayable(uint8_t pattern) const {
          patternBlocks[pattern] != nullptr;
 }
 
-TickResult Player::RowTick() {
+TickEvent Player::RowTick(GoingBack goingBack) {
   stepCount = 0;
+  bool wentBack = false;
   for (;;) {
     restartPass = false;
-    if (stepCount == kMaxSteps) return TickResult::IllegalJump;
+    if (stepCount == kMaxSteps) return TickEvent::IllegalJump;
     // Read anew at every row, so an edit of the entry in play takes effect at the next row.
     currentPattern = EntryAt(orderPos);
     if (currentPattern == ::song::kOrderStop) {
       Stop();
-      return TickResult::Ok;
+      return TickEvent::Stopped;
     }
     if (currentPattern == ::song::kOrderGoTo) {
       uint8_t target = song->orderTranspose(orderPos);
-      if (target > orderPos) return TickResult::IllegalJump;
+      if (target > orderPos) return TickEvent::IllegalJump;
       orderPos = target;
+      wentBack = true;
       ++stepCount;
       continue;
     }
-    if (!PatternPlayable(currentPattern)) return TickResult::IllegalJump;
+    if (!PatternPlayable(currentPattern)) return TickEvent::IllegalJump;
+    if (!followOrder && row == 0) wentBack = true;
     if (row == 0) transposition = Transposition(song->orderTranspose(orderPos));
     const uint8_t* block = patternBlocks[currentPattern];
     // The tracks after an End Pattern are not read in that pass: the row ends there, and the
     // repeated pass reads all 32 tracks at the new position. One End Pattern is one step.
     for (int track = 0; track < ::song::kTracks && !restartPass; ++track) ReadCell(track, block);
     if (!restartPass) break;
+  }
+  wentBack = wentBack && rowPlayedSinceStart_;
+  if (wentBack && goingBack == GoingBack::Stop) {
+    // Nothing of the row has sounded yet: the channels and the keys they hold are as the
+    // previous row left them, so this stop sends what a stop before the tick would.
+    Stop();
+    return TickEvent::StoppedAtGoingBack;
   }
   tickCountdown = speed;
   if (++row == ::song::kRows) {
@@ -132,7 +147,8 @@ TickResult Player::RowTick() {
   }
   channelMap.Allocate(tracks);
   RowOutput();
-  return TickResult::Ok;
+  rowPlayedSinceStart_ = true;
+  return wentBack ? TickEvent::RowAfterGoingBack : TickEvent::Row;
 }
 
 void Player::ReadCell(int track, const uint8_t* block) {

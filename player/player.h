@@ -20,16 +20,43 @@ inline constexpr uint8_t kMaxSteps = 16;
 
 enum class TickResult { Ok, IllegalJump };
 
+// What one tick did, as Step tells it.
+enum class TickEvent {
+  None,                // not playing, or a tick between rows (the effects only)
+  Row,                 // a row played
+  RowAfterGoingBack,   // a row played after playback went back: a Go-to entry followed, or the
+                       // pattern played alone started again at row 0 (its end, an End Pattern)
+  Stopped,             // a Stop entry (or the end of the order list) stopped the player
+  StoppedAtGoingBack,  // told to, the player stopped where it would have gone back
+  IllegalJump,         // "Don't jump to illegal position!": the caller stops the player
+};
+
+// What Step does when the coming row tick goes back: play the row, or stop there instead (as
+// Stop does, before the row sounds), for a caller that plays a number of loops.
+enum class GoingBack { Play, Stop };
+
+// What Start is told: where in the order list, whether playback follows the list past the
+// entry (1) or repeats the one pattern (0), the MPU-401's port and the GM mode (0 GS, 1 GM).
+struct StartParams {
+  uint16_t startPosition = 0;
+  uint16_t follow = 1;
+  uint16_t portAddress = 0x330;
+  uint16_t gmMode = 0;
+};
+
 class Player {
  public:
   explicit Player(pc::PortBus& bus) : port(bus) {}
   Player(const Player&) = delete;
   Player& operator=(const Player&) = delete;
 
-  void Start(uint16_t startPosition, uint16_t follow, uint16_t portAddress, uint16_t mode);
+  void Start(const StartParams& start);
   void Stop();
   void Resume() { playing = kPlaying; }
   TickResult Tick();
+  // Tick, telling what the tick did. Going back counts only after a row has played since
+  // Start: the first row of a pattern played alone is not a return to it.
+  TickEvent Step(GoingBack goingBack = GoingBack::Play);
   // An entry's pattern can be played: it exists and has a block.
   bool PatternPlayable(uint8_t pattern) const;
 
@@ -58,7 +85,7 @@ class Player {
   ChannelTrace trace{port};
 
  private:
-  TickResult RowTick();
+  TickEvent RowTick(GoingBack goingBack);
   uint8_t EntryAt(uint16_t position) const;
   void ReadCell(int track, const uint8_t* block);
   void LoadSettings(TrackState& state, int track);
@@ -68,6 +95,8 @@ class Player {
   void EffectsTick();
   void NoteOff(TrackState& state);
   void Send(uint8_t a, uint8_t b, uint8_t c);
+
+  bool rowPlayedSinceStart_ = false;
 };
 
 }  // namespace player

@@ -1,14 +1,13 @@
 #include "player/timer_tick.h"
 
+#include "pc/dos_api/dos_calls.h"
 #include "pc/keyboard.h"
 
 namespace player {
 namespace {
 
-constexpr uint8_t kGetVector = 0x35;
-constexpr uint8_t kSetVector = 0x25;
 constexpr uint8_t kRateGeneratorCommand = 0x34;  // channel 0, low then high byte, mode 2
-constexpr uint8_t kEndOfInterrupt = 0x20;
+constexpr uint8_t kEndOfInterruptCommand = 0x20;
 constexpr uint8_t kFastForwardTicks = 2;
 constexpr uint16_t kLastTracedLine = 7;
 
@@ -22,36 +21,29 @@ TimerTick::TimerTick(const TimerTickParts& parts)
       structure_(parts.structure),
       pattern_(parts.pattern) {}
 
-void TimerTick::SetDivisor(uint16_t divisor) {
-  ports_.Out(pc::Pit::kCommandPort, kRateGeneratorCommand);
-  ports_.Out(pc::Pit::kChannel0Port, uint8_t(divisor));
-  ports_.Out(pc::Pit::kChannel0Port, uint8_t(divisor >> 8));
+void ProgramTimer(pc::PortBus& ports, uint16_t divisor) {
+  ports.Out(pc::Pit::kCommandPort, kRateGeneratorCommand);
+  ports.Out(pc::Pit::kChannel0Port, uint8_t(divisor));
+  ports.Out(pc::Pit::kChannel0Port, uint8_t(divisor >> 8));
+}
+
+void EndOfInterrupt(pc::PortBus& ports) {
+  ports.Out(pc::Pic::kCommandPort, kEndOfInterruptCommand);
 }
 
 bool TimerTick::TimerInstall() {
-  pc::DosRequest get;
-  get.function = kGetVector;
-  get.al = pc::kTimerVector;
-  pc::DosResult previous = dos_.Call(get);
+  pc::DosResult previous = pc::dos::GetVector(dos_, pc::kTimerVector);
   if (previous.carry) return false;
   previousTimerHandler = previous.handler;
-  pc::DosRequest set;
-  set.function = kSetVector;
-  set.al = pc::kTimerVector;
-  set.handler = Handler();
-  if (dos_.Call(set).carry) return false;
-  SetDivisor(kFastDivisor);
+  if (pc::dos::SetVector(dos_, pc::kTimerVector, Handler()).carry) return false;
+  ProgramTimer(ports_, kFastDivisor);
   chainToggle = 0;
   return true;
 }
 
 bool TimerTick::TimerRemove() {
-  pc::DosRequest set;
-  set.function = kSetVector;
-  set.al = pc::kTimerVector;
-  set.handler = previousTimerHandler;
-  bool restored = !dos_.Call(set).carry;
-  SetDivisor(0);  // 65536: the usual 18.2 Hz
+  bool restored = !pc::dos::SetVector(dos_, pc::kTimerVector, previousTimerHandler).carry;
+  ProgramTimer(ports_, 0);  // 65536: the usual 18.2 Hz
   return restored;
 }
 
@@ -86,7 +78,7 @@ void TimerTick::TimerInterrupt() {
   }
   DrawChannelGrid(page, player_.trace);
   meter.Update(page, player_.meterVelocity);
-  if (!chained) ports_.Out(pc::Pic::kCommandPort, kEndOfInterrupt);
+  if (!chained) EndOfInterrupt(ports_);
 }
 
 void TimerTick::Trace() {

@@ -17,6 +17,12 @@ namespace player {
 // 1.193182 MHz / 32768: about 36.41 interrupts a second, one every 27.46 ms.
 inline constexpr uint16_t kFastDivisor = 0x8000;
 
+// Programs the timer's channel 0 as a rate generator with `divisor` (0: 65536, the usual
+// 18.2 Hz), as the program does through the timer's ports.
+void ProgramTimer(pc::PortBus& ports, uint16_t divisor);
+// Tells the interrupt controller that the interrupt in service is done.
+void EndOfInterrupt(pc::PortBus& ports);
+
 // A redraw the main screen fills in later; unset, the interrupt draws nothing.
 struct ViewHook {
   void (*draw)(void* context) = nullptr;
@@ -57,7 +63,6 @@ class TimerTick {
 
  private:
   static void Entry(void* context) { static_cast<TimerTick*>(context)->TimerInterrupt(); }
-  void SetDivisor(uint16_t divisor);
   void Trace();
   uint8_t* TextPage() { return memory_.At(pc::kTextSegment); }
 

@@ -25,13 +25,12 @@ std::array<char, FileName::kSize> FileName::DosName() const {
 }
 
 void SetToday(SongHeader& header, pc::DosCaller& dos) {
-  pc::DosRequest request;
-  request.function = dosfn::kGetDate;
-  pc::DosResult date = dos.Call(request);
-  if (date.carry) return;
-  header.setYear(date.cx);
-  header.month() = uint8_t(date.dx >> 8);
-  header.day() = uint8_t(date.dx);
+  pc::DosResult result = pc::dos::GetDate(dos);
+  if (result.carry) return;
+  pc::dos::DosDate date = pc::dos::DateOf(result);
+  header.setYear(uint16_t(date.year));
+  header.month() = uint8_t(date.month);
+  header.day() = uint8_t(date.day);
 }
 
 void NewSong(Soundtrack& song, pc::DosCaller& dos, const NewSongHooks& hooks) {
@@ -41,10 +40,8 @@ void NewSong(Soundtrack& song, pc::DosCaller& dos, const NewSongHooks& hooks) {
   // The count cannot exceed 64 (loads are checked), but the table must never be read past.
   int count = std::min<int>(header.patternCount(), kPatterns);
   for (int p = 0; p < count; ++p) {
-    pc::DosRequest release;
-    release.function = dosfn::kRelease;
-    release.es = song.patternTable[p];
-    dos.Call(release);  // a refusal changes nothing we could act on
+    // A refusal changes nothing we could act on.
+    pc::dos::Release(dos, song.patternTable[p]);
     song.patternTable[p] = 0;
   }
 
@@ -77,10 +74,7 @@ PatternAllocation AllocatePattern(Soundtrack& song, pc::DosCaller& dos, pc::Memo
     result.code = pc::kDosInsufficientMemory;
     return result;
   }
-  pc::DosRequest request;
-  request.function = dosfn::kAllocate;
-  request.bx = pattern::kBlockParagraphs;
-  pc::DosResult block = dos.Call(request);
+  pc::DosResult block = pc::dos::Allocate(dos, pattern::kBlockParagraphs);
   if (block.carry) {
     result.failed = true;
     result.code = block.ErrorCode();

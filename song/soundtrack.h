@@ -7,7 +7,7 @@
 #include <functional>
 #include <string_view>
 
-#include "pc/dos.h"
+#include "pc/dos_api/dos_calls.h"
 #include "pc/memory.h"
 #include "song/pattern_view.h"
 #include "song/song_header.h"
@@ -15,18 +15,6 @@
 namespace song {
 
 using PatternTable = std::array<pc::Segment, kPatterns>;
-
-// DOS memory, file and date functions the soundtrack uses.
-namespace dosfn {
-inline constexpr uint8_t kGetDate = 0x2A;
-inline constexpr uint8_t kCreate = 0x3C;
-inline constexpr uint8_t kOpen = 0x3D;
-inline constexpr uint8_t kClose = 0x3E;
-inline constexpr uint8_t kRead = 0x3F;
-inline constexpr uint8_t kWrite = 0x40;
-inline constexpr uint8_t kAllocate = 0x48;
-inline constexpr uint8_t kRelease = 0x49;
-}  // namespace dosfn
 
 // A failure flag and the DOS error code behind it.
 struct DosStatus {

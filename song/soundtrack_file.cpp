@@ -18,10 +18,7 @@ DosStatus Failed(uint16_t code) {
 }
 
 void Close(pc::DosCaller& dos, uint16_t handle, pc::DosResult* result = nullptr) {
-  pc::DosRequest request;
-  request.function = dosfn::kClose;
-  request.bx = handle;
-  pc::DosResult closed = dos.Call(request);
+  pc::DosResult closed = pc::dos::Close(dos, handle);
   if (result) *result = closed;
 }
 
@@ -29,12 +26,7 @@ void Close(pc::DosCaller& dos, uint16_t handle, pc::DosResult* result = nullptr)
 // no error, and trusting the count would leave a cut-off file reported as saved. A short write
 // shows the guard's " Write fault!".
 DosStatus Write(pc::DosCaller& dos, uint16_t handle, const uint8_t* bytes, size_t count) {
-  pc::DosRequest request;
-  request.function = dosfn::kWrite;
-  request.bx = handle;
-  request.cx = uint16_t(count);
-  request.buffer = const_cast<uint8_t*>(bytes);
-  pc::DosResult written = dos.Call(request);
+  pc::DosResult written = pc::dos::Write(dos, handle, bytes, uint16_t(count));
   if (written.carry) return Failed(written.ErrorCode());
   if (written.ax != count) {
     dos.Failure(pc::kDosWriteFault);
@@ -62,15 +54,11 @@ DosStatus ReadFile(pc::DosCaller& dos, uint16_t handle, std::vector<uint8_t>& fi
   file.resize(kMaxSoundtrackFileBytes);
   size_t filled = 0;
   while (filled < file.size()) {
-    pc::DosRequest request;
-    request.function = dosfn::kRead;
-    request.bx = handle;
-    request.cx = uint16_t(std::min<size_t>(kReadChunkBytes, file.size() - filled));
-    request.buffer = file.data() + filled;
-    pc::DosResult read = dos.Call(request);
+    auto chunk = uint16_t(std::min<size_t>(kReadChunkBytes, file.size() - filled));
+    pc::DosResult read = pc::dos::Read(dos, handle, file.data() + filled, chunk);
     if (read.carry) return Failed(read.ErrorCode());
     if (read.ax == 0) break;
-    filled += std::min<size_t>(read.ax, request.cx);
+    filled += std::min<size_t>(read.ax, chunk);
   }
   file.resize(filled);
   return DosStatus{};
@@ -95,11 +83,7 @@ DosStatus SaveSoundtrack(Soundtrack& song, const pc::Memory& memory, pc::DosCall
   saved.setSavedInstrumentSet(uint16_t(mode.instrumentSet));
 
   std::array<char, FileName::kSize> name = song.fileName.DosName();
-  pc::DosRequest create;
-  create.function = dosfn::kCreate;
-  create.cx = 0;  // normal attributes
-  create.name = name.data();
-  pc::DosResult created = dos.Call(create);
+  pc::DosResult created = pc::dos::Create(dos, name.data());  // normal attributes
   if (created.carry) return Failed(created.ErrorCode());
   uint16_t handle = created.ax;
 
@@ -124,11 +108,7 @@ LoadResult LoadSoundtrack(Soundtrack& song, pc::Memory& memory, pc::DosCaller& d
   FileName fileName;
   fileName.SetBase(name);
   std::array<char, FileName::kSize> dosName = fileName.DosName();
-  pc::DosRequest open;
-  open.function = dosfn::kOpen;
-  open.al = 0;  // read only
-  open.name = dosName.data();
-  pc::DosResult opened = dos.Call(open);
+  pc::DosResult opened = pc::dos::Open(dos, dosName.data(), pc::dos::Access::Read);
   if (opened.carry) return DosFailed(opened.ErrorCode());
 
   // All of the file first, in large requests, so that nothing in memory changes before the

@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "pc/dos.h"
+#include "pc/dos_api/dos_calls.h"
 #include "pc/memory.h"
 #include "song/file_check.h"
 #include "song/midi_mode.h"

@@ -2,10 +2,27 @@
 
 #include <cstdio>
 
-#include "pc/midi.h"
-
 namespace player::testing {
 namespace {
+
+// The channel messages the program sends, with the data bytes each takes: note-off
+// 80+ch key 7F, note-on 90+ch key velocity, controller B0+ch number value, program change
+// C0+ch program, pitch bend E0+ch low high. A0 and D0 (pressure) are never sent.
+struct ChannelMessageKind {
+  uint8_t status;  // high nibble
+  int dataBytes;
+};
+constexpr ChannelMessageKind kSentKinds[] = {
+    {0x80, 2}, {0x90, 2}, {0xB0, 2}, {0xC0, 1}, {0xE0, 2},
+};
+
+// -1 for a status the program never sends.
+int DataBytesOf(uint8_t status) {
+  for (const ChannelMessageKind& kind : kSentKinds) {
+    if ((status & 0xF0) == kind.status) return kind.dataBytes;
+  }
+  return -1;
+}
 
 std::string Hex(uint8_t value) {
   char text[4];
@@ -84,7 +101,8 @@ std::string CheckStream(const std::vector<uint8_t>& stream) {
       } else if (value >= 0xF0) {
         return "unexpected system byte " + Hex(value) + at;
       } else {
-        expected = pc::MidiDataBytes(value);
+        expected = DataBytesOf(value);
+        if (expected < 0) return "status byte " + Hex(value) + " of a message never sent" + at;
       }
       continue;
     }

@@ -32,9 +32,10 @@ class MidiRecorder : public pc::MidiByteSink {
   void Clear() { bytes.clear(); }
 };
 
-// Empty when the stream keeps the rules: every channel message complete and led by its status
-// byte (no running status), data bytes below 0x80, system exclusive closed by F7, no message
-// split by another. Otherwise a description of the first fault.
+// Empty when the stream keeps the rules: every channel message one of the kinds the program
+// sends (note-off, note-on, controller, program change, pitch bend), complete and led by its
+// status byte (no running status), data bytes below 0x80, system exclusive closed by F7, no
+// message split by another. Otherwise a description of the first fault.
 std::string CheckStream(const std::vector<uint8_t>& stream);
 std::string CheckStream(const std::vector<StampedByte>& stream);
 

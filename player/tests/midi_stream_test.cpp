@@ -20,6 +20,11 @@ TEST(StreamCheck, FindsEachKindOfFault) {
       {{0xF0, 0x41, 0x90, 0x3C, 0x68, 0xF7}, false},  // system exclusive split
       {{0x90, 0x3C}, false},                          // incomplete
       {{0x3C}, false},                                // data without any status
+      {{0xC0, 0x05, 0x06}, false},                    // program change with two data bytes
+      {{0xE0, 0x00, 0xB0, 0x07, 0x60}, false},        // pitch bend with one
+      {{0x80, 0x3C, 0x7F, 0xB0, 0x5B, 0x28}, true},
+      {{0xA0, 0x3C, 0x40}, false},  // key pressure: never sent
+      {{0xD0, 0x40}, false},        // channel pressure: never sent
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CheckStream(c.stream).empty(), c.sound) << ::testing::PrintToString(c.stream);

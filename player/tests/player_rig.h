@@ -43,7 +43,8 @@ class PlayerRig : public ::testing::Test {
     player.song = &song.header();
     player.patternBlocks = song.Blocks();
     recorder.tick = 0;
-    player.Start(position, follow, kPort, gmMode);
+    player.Start(
+        {.startPosition = position, .follow = follow, .portAddress = kPort, .gmMode = gmMode});
     startBytes = recorder.bytes.size();
   }
 

@@ -22,11 +22,11 @@ class VectorServices : public pc::DosCaller {
  public:
   explicit VectorServices(pc::InterruptVectors& vectors) : vectors_(vectors) {}
   pc::DosResult Call(const pc::DosRequest& request) override {
-    functions.push_back(request.function);
+    functions.push_back(uint8_t(request.function));
     pc::DosResult result;
-    if (request.function == 0x35) {
+    if (request.function == pc::DosFunction::GetVector) {
       result.handler = vectors_.Get(request.al);
-    } else if (request.function == 0x25) {
+    } else if (request.function == pc::DosFunction::SetVector) {
       vectors_.Set(request.al, request.handler);
     } else {
       result.carry = true;

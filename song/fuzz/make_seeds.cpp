@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
   config.dos.echoToStdout = false;
   pc::Machine machine(config);
   pc::DosRequest shrink;
-  shrink.function = 0x4A;
+  shrink.function = pc::DosFunction::Resize;
   shrink.es = machine.dos.PspSegment();
   shrink.bx = config.dos.imageParagraphs;
   machine.dos.Call(shrink);

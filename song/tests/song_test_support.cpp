@@ -26,7 +26,7 @@ pc::DosResult GuardStandIn::Call(const pc::DosRequest& request) {
   return result;
 }
 
-int GuardStandIn::Count(uint8_t function) const {
+int GuardStandIn::Count(pc::DosFunction function) const {
   return int(std::count(functions.begin(), functions.end(), function));
 }
 
@@ -40,7 +40,7 @@ std::unique_ptr<pc::Machine> MakeMachine(const std::filesystem::path& directory)
   auto machine = std::make_unique<pc::Machine>(config);
   // As at start-up: the program gives back what its image does not need.
   pc::DosRequest shrink;
-  shrink.function = 0x4A;
+  shrink.function = pc::DosFunction::Resize;
   shrink.es = machine->dos.PspSegment();
   shrink.bx = config.dos.imageParagraphs;
   if (machine->dos.Call(shrink).carry) ADD_FAILURE() << "cannot shrink the program's block";

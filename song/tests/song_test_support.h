@@ -33,10 +33,10 @@ class GuardStandIn : public pc::DosCaller {
   explicit GuardStandIn(pc::DosCaller& dos) : dos_(dos) {}
   pc::DosResult Call(const pc::DosRequest& request) override;
   void Failure(uint16_t code) override { shown.push_back(code); }
-  int Count(uint8_t function) const;
+  int Count(pc::DosFunction function) const;
 
-  std::vector<uint8_t> functions;  // every request's function number
-  std::vector<uint16_t> shown;     // every error the guard would have shown
+  std::vector<pc::DosFunction> functions;  // every request's function
+  std::vector<uint16_t> shown;             // every error the guard would have shown
 
  private:
   pc::DosCaller& dos_;

@@ -158,35 +158,45 @@ class RefusedFileTest : public SoundtrackFileTest {
     for (int p = 0; p < 3; ++p) EXPECT_EQ(PatternBytes(song, p), patterns[p]);
     EXPECT_EQ(std::string(song.fileName.Text()), "MEMORY  .TRK");
     EXPECT_EQ(newSongs, 0);
-    EXPECT_EQ(guard.Count(dosfn::kAllocate) + guard.Count(dosfn::kRelease), 0);
+    EXPECT_EQ(guard.Count(pc::DosFunction::Allocate) + guard.Count(pc::DosFunction::Release), 0);
   }
   Bytes good;
 };
+
+// The texts the refusal box shows, in the manner of the DOS error texts: a leading blank, a
+// short sentence ending in "!".
+constexpr std::string_view kNotSoundtrack = " Not a soundtrack file!";
+constexpr std::string_view kDamaged = " Soundtrack file is damaged!";
+constexpr std::string_view kTooManyPatterns = " Too many patterns in soundtrack file!";
 
 TEST_F(RefusedFileTest, DamagedFilesAreRefused) {
   struct Case {
     const char* what;
     std::function<void(Bytes&)> damage;
     FileProblem problem;
+    std::string_view message;
   } cases[] = {
-      {"other magic", [](Bytes& f) { f[11] = '!'; }, FileProblem::NotSoundtrack},
-      {"shorter than the magic", [](Bytes& f) { f.resize(11); }, FileProblem::NotSoundtrack},
-      {"empty", [](Bytes& f) { f.clear(); }, FileProblem::NotSoundtrack},
-      {"cut in the header", [](Bytes& f) { f.resize(header::kSize - 1); }, FileProblem::Truncated},
-      {"cut in the last pattern", [](Bytes& f) { f.pop_back(); }, FileProblem::Truncated},
+      {"other magic", [](Bytes& f) { f[11] = '!'; }, FileProblem::NotSoundtrack, kNotSoundtrack},
+      {"shorter than the magic", [](Bytes& f) { f.resize(11); }, FileProblem::NotSoundtrack,
+       kNotSoundtrack},
+      {"empty", [](Bytes& f) { f.clear(); }, FileProblem::NotSoundtrack, kNotSoundtrack},
+      {"cut in the header", [](Bytes& f) { f.resize(header::kSize - 1); }, FileProblem::Truncated,
+       kDamaged},
+      {"cut in the last pattern", [](Bytes& f) { f.pop_back(); }, FileProblem::Truncated, kDamaged},
       {"more patterns counted than stored", [](Bytes& f) { f[header::kPatternCount] = 3; },
-       FileProblem::Truncated},
-      {"65 patterns", [](Bytes& f) { f[header::kPatternCount] = 65; },
-       FileProblem::TooManyPatterns},
+       FileProblem::Truncated, kDamaged},
+      {"65 patterns", [](Bytes& f) { f[header::kPatternCount] = 65; }, FileProblem::TooManyPatterns,
+       kTooManyPatterns},
       {"255 patterns", [](Bytes& f) { f[header::kPatternCount] = 255; },
-       FileProblem::TooManyPatterns},
+       FileProblem::TooManyPatterns, kTooManyPatterns},
       {"played entry past the count", [](Bytes& f) { f[header::kOrderEntry] = 2; },
-       FileProblem::BadOrderEntry},
+       FileProblem::BadOrderEntry, kDamaged},
       {"played entry 0x80", [](Bytes& f) { f[header::kOrderEntry] = 0x80; },
-       FileProblem::BadOrderEntry},
-      {"reverb type 8", [](Bytes& f) { f[header::kReverbType] = 8; }, FileProblem::BadEffectType},
+       FileProblem::BadOrderEntry, kDamaged},
+      {"reverb type 8", [](Bytes& f) { f[header::kReverbType] = 8; }, FileProblem::BadEffectType,
+       kDamaged},
       {"chorus type 0xFF", [](Bytes& f) { f[header::kChorusType] = 0xFF; },
-       FileProblem::BadEffectType},
+       FileProblem::BadEffectType, kDamaged},
   };
   SongHeader header = song.header;
   PatternTable table = song.patternTable;
@@ -200,8 +210,7 @@ TEST_F(RefusedFileTest, DamagedFilesAreRefused) {
     EXPECT_TRUE(loaded.failed);
     EXPECT_EQ(loaded.status, LoadStatus::Refused);
     EXPECT_EQ(loaded.problem, c.problem);
-    EXPECT_EQ(loaded.message, FileProblemText(c.problem));
-    EXPECT_FALSE(loaded.message.empty());
+    EXPECT_EQ(loaded.message, c.message);
     ExpectUntouched(header, table, patterns);
   }
 }

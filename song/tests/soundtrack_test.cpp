@@ -42,7 +42,7 @@ TEST_F(SoundtrackTest, NewSongResetsEverythingButMagicSavedModesAndReserved) {
   EXPECT_EQ(calls, "stop mutes editors");
   const SongHeader& h = song.header;
   EXPECT_EQ(h.patternCount(), 0);
-  EXPECT_EQ(guard.Count(dosfn::kRelease), 5);
+  EXPECT_EQ(guard.Count(pc::DosFunction::Release), 5);
   EXPECT_EQ(machine->dos.LargestFreeBlock(), freeAtStart);  // every block went back
   EXPECT_EQ(h.orderEntry(0), kOrderStop);
   for (int i = 1; i < kOrderEntries; ++i) ASSERT_EQ(h.orderEntry(i), 0) << i;
@@ -73,13 +73,13 @@ TEST_F(SoundtrackTest, SixtyFourBlocksAndNoSixtyFifthRequest) {
   NewSong(song, guard, {});
   // Dirty all free memory, so that zero-filling shows.
   pc::DosRequest all;
-  all.function = dosfn::kAllocate;
+  all.function = pc::DosFunction::Allocate;
   all.bx = machine->dos.LargestFreeBlock();
   pc::DosResult free = machine->dos.Call(all);
   ASSERT_FALSE(free.carry);
   std::memset(machine->memory.At(free.ax), 0x5A, size_t(all.bx) * 16);
   pc::DosRequest release;
-  release.function = dosfn::kRelease;
+  release.function = pc::DosFunction::Release;
   release.es = free.ax;
   ASSERT_FALSE(machine->dos.Call(release).carry);
   std::set<pc::Segment> segments;
@@ -99,7 +99,7 @@ TEST_F(SoundtrackTest, SixtyFourBlocksAndNoSixtyFifthRequest) {
 
   PatternAllocation extra = AllocatePattern(song, guard, machine->memory);
   EXPECT_TRUE(extra.failed);
-  EXPECT_EQ(guard.Count(dosfn::kAllocate), 64);
+  EXPECT_EQ(guard.Count(pc::DosFunction::Allocate), 64);
   EXPECT_EQ(song.header.patternCount(), 64);
 }
 
@@ -108,7 +108,7 @@ TEST_F(SoundtrackTest, RefusedBlockGoesToTheGuardAndChangesNothing) {
   ASSERT_FALSE(AllocatePattern(song, guard, machine->memory).failed);
   // Take all the memory DOS has left.
   pc::DosRequest all;
-  all.function = dosfn::kAllocate;
+  all.function = pc::DosFunction::Allocate;
   all.bx = machine->dos.LargestFreeBlock();
   ASSERT_FALSE(machine->dos.Call(all).carry);
   PatternTable table = song.patternTable;
