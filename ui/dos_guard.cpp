@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "pc/dos_api/dos_calls.h"
 #include "ui/toolkit.h"
 
 namespace ui {
@@ -53,8 +54,6 @@ constexpr const char* kFatalHeading =
     "Critical~\x4F Error!                        Press ~\xCF"
     "ESC~\x4F to leave!\r\r";
 
-constexpr uint8_t kDosTerminate = 0x4C;
-
 }  // namespace
 
 const char* DosErrorText(uint16_t code) {
@@ -63,20 +62,20 @@ const char* DosErrorText(uint16_t code) {
 
 bool IsRecoverableDosError(uint16_t code) {
   switch (code) {
-    case 2:
-    case 3:
-    case 15:
-    case 16:
-    case 17:
-    case 18:
-    case 19:
-    case 21:
-    case 23:
-    case 25:
-    case 27:
-    case 28:
-    case 29:
-    case 30:
+    case pc::kDosFileNotFound:
+    case pc::kDosPathNotFound:
+    case pc::kDosInvalidDrive:
+    case pc::kDosCurrentDirectory:
+    case pc::kDosNotSameDevice:
+    case pc::kDosNoMoreFiles:
+    case pc::kDosWriteProtected:
+    case pc::kDosDriveNotReady:
+    case pc::kDosDataError:
+    case pc::kDosSeekError:
+    case pc::kDosSectorNotFound:
+    case pc::kDosOutOfPaper:
+    case pc::kDosWriteFault:
+    case pc::kDosReadFault:
       return true;
     default:
       return false;
@@ -139,10 +138,7 @@ void DosGuard::EndProgram() {
     shutdown_();
   }
   // The shutdown must not return; should it do so (or be missing), DOS ends the program.
-  pc::DosRequest terminate;
-  terminate.function = kDosTerminate;
-  terminate.al = kGuardExitCode;
-  services_.Call(terminate);
+  pc::dos::Terminate(services_, kGuardExitCode);
   std::abort();
 }
 

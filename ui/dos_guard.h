@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "pc/dos.h"
+#include "pc/dos_api/dos_api.h"
 
 namespace ui {
 

@@ -267,9 +267,10 @@ void Form::Store() {
 
 }  // namespace
 
-uint16_t UiToolkit::EditForm(int x, int y, uint8_t fieldAttribute, uint8_t activeAttribute,
-                             uint8_t textAttribute, int firstField, const char* textCharacters,
-                             const char* formTemplate) {
+uint16_t UiToolkit::EditForm(const EditFormParams& params) {
+  const auto [x, y, fieldAttribute, activeAttribute, textAttribute, firstField, textCharacters,
+              formTemplate] = params;
+  if (!formTemplate) return kFormCancelled;
   const auto* bytes = reinterpret_cast<const uint8_t*>(formTemplate);
   FormLayout layout;
   MeasureFormTemplate(bytes, layout);

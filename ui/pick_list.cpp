@@ -51,9 +51,10 @@ struct ListPosition {
 
 }  // namespace
 
-uint8_t UiToolkit::PickList(int x, int y, uint8_t listAttribute, uint8_t itemAttribute,
-                            uint8_t barAttribute, int maxRows, const char* items, int initialBarRow,
-                            int initialFirstItem) {
+uint8_t UiToolkit::PickList(const PickListParams& params) {
+  const auto [x, y, listAttribute, itemAttribute, barAttribute, maxRows, items, initialBarRow,
+              initialFirstItem] = params;
+  if (!items) return kPickCancelled;
   const auto* list = reinterpret_cast<const uint8_t*>(items);
   int count = 0;
   for (const uint8_t* item = list; *item != kListEnd && count < kMaxItems; item = NextItem(item)) {

@@ -110,6 +110,36 @@ inline constexpr uint16_t kFormCancelled = 0xFFFF;
 // EditForm's text character set: the built-in one of the program's variant.
 inline constexpr const char* kStandardCharacters = nullptr;
 
+// What PickList is told: the box's top-left corner, the attributes of the list (frame and
+// padding), of the items' text and of the bar, the most rows shown at once, the items (each
+// zero-terminated, "~" and an attribute switch colour, the list ends with 0xFF) and where the
+// bar and the first shown item start.
+struct PickListParams {
+  int x = 0;
+  int y = 0;
+  uint8_t listAttribute = 0;
+  uint8_t itemAttribute = 0;
+  uint8_t barAttribute = 0;
+  int maxRows = 1;
+  const char* items = nullptr;
+  int initialBarRow = 0;
+  int initialFirstItem = 0;
+};
+
+// What EditForm is told: the box's top-left corner, the attributes of the fields, of the field
+// being edited and of the template's text, the field the cursor starts in, the accepted text
+// characters (kStandardCharacters or a list ended by 0xFF) and the form's template.
+struct EditFormParams {
+  int x = 0;
+  int y = 0;
+  uint8_t fieldAttribute = 0;
+  uint8_t activeAttribute = 0;
+  uint8_t textAttribute = 0;
+  int firstField = 0;
+  const char* textCharacters = kStandardCharacters;
+  const char* formTemplate = nullptr;
+};
+
 class UiToolkit {
  public:
   // `services` are the DOS services the guard issues requests to; the machine's own by default.
@@ -145,8 +175,7 @@ class UiToolkit {
   void WaitRetrace();
 
   // --- Pick list: the chosen index, or kPickCancelled.
-  uint8_t PickList(int x, int y, uint8_t listAttribute, uint8_t itemAttribute, uint8_t barAttribute,
-                   int maxRows, const char* items, int initialBarRow, int initialFirstItem);
+  uint8_t PickList(const PickListParams& list);
 
   // --- Form fields.
   void ClearFields();
@@ -155,11 +184,8 @@ class UiToolkit {
   void SetFieldValue(int slot, uint32_t value, uint8_t hundredths);
   NumericSlot GetFieldValue(int slot) const;
   const FieldTable& Fields() const { return fields_; }
-  // kFormAccepted or kFormCancelled. `textCharacters` is kStandardCharacters or a list of
-  // accepted characters ended by 0xFF.
-  uint16_t EditForm(int x, int y, uint8_t fieldAttribute, uint8_t activeAttribute,
-                    uint8_t textAttribute, int firstField, const char* textCharacters,
-                    const char* formTemplate);
+  // kFormAccepted or kFormCancelled.
+  uint16_t EditForm(const EditFormParams& form);
   bool TextCharacterAccepted(uint8_t character, const char* textCharacters) const;
 
   // --- Numbers: right-aligned decimal digits, to the screen or to a cell buffer.

@@ -1,14 +1,8 @@
 // The stack of saved screen rectangles under the modal boxes.
+#include "pc/dos_api/dos_calls.h"
 #include "ui/toolkit.h"
 
 namespace ui {
-namespace {
-
-constexpr uint8_t kDosAllocate = 0x48;
-constexpr uint8_t kDosRelease = 0x49;
-
-}  // namespace
-
 void UiToolkit::OpenWindow(int x, int y, int w, int h) {
   OpenWindowVia(guard_, kMaxWindows, x, y, w, h);
 }
@@ -28,10 +22,8 @@ WindowOpening UiToolkit::OpenWindowVia(pc::DosCaller& via, int maxDepth, int x, 
   entry.offset = CellOffset(x, y);
   entry.saved = false;
 
-  pc::DosRequest request;
-  request.function = kDosAllocate;
-  request.bx = uint16_t(entry.width * entry.height / 8 + 1);  // paragraphs
-  pc::DosResult result = via.Call(request);
+  auto paragraphs = uint16_t(entry.width * entry.height / 8 + 1);
+  pc::DosResult result = pc::dos::Allocate(via, paragraphs);
   if (result.carry) return {true, false, result.ErrorCode()};
   entry.saveArea = result.ax;
   entry.saved = true;
@@ -62,10 +54,7 @@ pc::DosResult UiToolkit::CloseWindowVia(pc::DosCaller& via) {
       memory.Write8(pc::Linear(pc::kTextSegment, uint16_t(to + i)), *save++);
     }
   }
-  pc::DosRequest request;
-  request.function = kDosRelease;
-  request.es = entry.saveArea;
-  return via.Call(request);
+  return pc::dos::Release(via, entry.saveArea);
 }
 
 }  // namespace ui

@@ -30,7 +30,14 @@ class FormTest : public ToolkitTest {
   explicit FormTest(ToolkitVariant variant = ToolkitVariant::Editor) : ToolkitTest(variant) {}
 
   uint16_t Run(const std::string& form, int x = 5, int y = 10) {
-    return ui.EditForm(x, y, 0x1F, 0x0F, 0x07, 0, kStandardCharacters, form.c_str());
+    return ui.EditForm({.x = x,
+                        .y = y,
+                        .fieldAttribute = 0x1F,
+                        .activeAttribute = 0x0F,
+                        .textAttribute = 0x07,
+                        .firstField = 0,
+                        .textCharacters = kStandardCharacters,
+                        .formTemplate = form.c_str()});
   }
 };
 
@@ -77,7 +84,14 @@ TEST_F(FormTest, SaveDialogLayoutAndFieldOrder) {
     EXPECT_EQ(CharAt(m, 18, 23), 0xDA);
     m.keyboard.Push(kEnter);
   });
-  EXPECT_EQ(ui.EditForm(18, 23, 0x0F, 0x1E, 0x07, 0, kStandardCharacters, form.c_str()),
+  EXPECT_EQ(ui.EditForm({.x = 18,
+                         .y = 23,
+                         .fieldAttribute = 0x0F,
+                         .activeAttribute = 0x1E,
+                         .textAttribute = 0x07,
+                         .firstField = 0,
+                         .textCharacters = kStandardCharacters,
+                         .formTemplate = form.c_str()}),
             kFormAccepted);
   EXPECT_EQ(Slot(ui, 0), Padded("SONG"));
   EXPECT_EQ(Slot(ui, 1), Padded("New"));

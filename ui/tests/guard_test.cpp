@@ -48,7 +48,7 @@ TEST_F(GuardTest, MissingFileShowsTheBoxAndComesBackWithTheCode) {
     m.keyboard.Push(Char('q'));  // any key
   });
   pc::DosRequest open;
-  open.function = 0x3D;
+  open.function = pc::DosFunction::Open;
   open.name = "MISSING.TRK";
   pc::DosResult result = ui.DosCall(open);
   EXPECT_TRUE(result.carry);
@@ -66,7 +66,7 @@ TEST_F(GuardTest, SuccessIsInvisible) {
   FillBusyScreen(machine);
   std::vector<uint8_t> before = Snapshot(machine);
   pc::DosRequest allocate;
-  allocate.function = 0x48;
+  allocate.function = pc::DosFunction::Allocate;
   allocate.bx = 10;
   pc::DosResult result = ui.DosCall(allocate);
   EXPECT_FALSE(result.carry);
@@ -94,7 +94,7 @@ TEST_F(GuardTest, FatalBoxWaitsForEscThenShutsDown) {
     throw ShutdownCalled{};
   });
   pc::DosRequest read;
-  read.function = 0x3F;
+  read.function = pc::DosFunction::Read;
   EXPECT_THROW(ui.DosCall(read), ShutdownCalled);
   EXPECT_EQ(first.heading, kFatalHeading);
   EXPECT_EQ(first.text, " Insufficient memory!");
@@ -210,7 +210,7 @@ TEST_F(GuardTest, BoxWithoutItsOwnSaveAreaStillShowsAndEnds) {
       m.keyboard.Push(kEsc);
     });
     pc::DosRequest request;
-    request.function = c.function;
+    request.function = pc::DosFunction(c.function);
     request.bx = 4;
     EXPECT_THROW(ui.DosCall(request), ShutdownCalled);
     EXPECT_EQ(box.heading, kFatalHeading);

@@ -79,8 +79,15 @@ TEST_F(PickListTest, MovingScrollingAndPaging) {
       shown = ReadList(m);
       m.keyboard.Push(kEnter);
     });
-    uint8_t result = ui.PickList(kX, kY, kListAttr, kItemAttr, kBarAttr, c.maxRows, items.c_str(),
-                                 c.bar, c.first);
+    uint8_t result = ui.PickList({.x = kX,
+                                  .y = kY,
+                                  .listAttribute = kListAttr,
+                                  .itemAttribute = kItemAttr,
+                                  .barAttribute = kBarAttr,
+                                  .maxRows = c.maxRows,
+                                  .items = items.c_str(),
+                                  .initialBarRow = c.bar,
+                                  .initialFirstItem = c.first});
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(shown.firstItem, c.shown.firstItem);
     EXPECT_EQ(shown.barRow, c.shown.barRow);
@@ -94,7 +101,15 @@ TEST_F(PickListTest, EscCancelsAndRestoresTheScreen) {
   std::vector<uint8_t> before = Snapshot(machine);
   std::string items = Items(16);
   Push(machine, {kPgDn, kDown, kUp, kEsc});
-  EXPECT_EQ(ui.PickList(kX, kY, kListAttr, kItemAttr, kBarAttr, 10, items.c_str(), 0, 0),
+  EXPECT_EQ(ui.PickList({.x = kX,
+                         .y = kY,
+                         .listAttribute = kListAttr,
+                         .itemAttribute = kItemAttr,
+                         .barAttribute = kBarAttr,
+                         .maxRows = 10,
+                         .items = items.c_str(),
+                         .initialBarRow = 0,
+                         .initialFirstItem = 0}),
             kPickCancelled);
   EXPECT_EQ(Snapshot(machine), before);
   EXPECT_TRUE(dos.blocks.empty());
@@ -122,7 +137,16 @@ TEST_F(PickListTest, BoxIsAsWideAsTheFirstItemAndShortItemsArePadded) {
     for (int x = kX + 1; x <= kX + 15; ++x) EXPECT_EQ(AttrAt(m, x, kY + 2), kBarAttr) << x;
     m.keyboard.Push(kEnter);
   });
-  EXPECT_EQ(ui.PickList(kX, kY, kListAttr, kItemAttr, kBarAttr, 12, items.c_str(), 0, 0), 1);
+  EXPECT_EQ(ui.PickList({.x = kX,
+                         .y = kY,
+                         .listAttribute = kListAttr,
+                         .itemAttribute = kItemAttr,
+                         .barAttribute = kBarAttr,
+                         .maxRows = 12,
+                         .items = items.c_str(),
+                         .initialBarRow = 0,
+                         .initialFirstItem = 0}),
+            1);
   EXPECT_EQ(row1, "\xB3 Room 2        \xB3");
   EXPECT_EQ(row2, row1);
 }

@@ -17,7 +17,7 @@ class RealDosTest : public ::testing::Test {
   RealDosTest() {
     // As each program starts: keep only its own image, so that blocks can be had.
     pc::DosRequest shrink;
-    shrink.function = 0x4A;
+    shrink.function = pc::DosFunction::Resize;
     shrink.es = machine.dos.PspSegment();
     shrink.bx = machine.dos.Config().imageParagraphs;
     EXPECT_FALSE(machine.dos.Call(shrink).carry);
@@ -41,7 +41,7 @@ TEST_F(RealDosTest, OpeningAMissingFile) {
     m.keyboard.Push(kEnter);
   });
   pc::DosRequest open;
-  open.function = 0x3D;
+  open.function = pc::DosFunction::Open;
   open.name = "NOSUCH.TRK";
   pc::DosResult result = ui.DosCall(open);
   EXPECT_TRUE(result.carry);
@@ -54,7 +54,7 @@ TEST_F(RealDosTest, OpeningAMissingFile) {
 TEST_F(RealDosTest, WindowWhenNoMemoryIsLeft) {
   // Take every paragraph there is, directly.
   pc::DosRequest all;
-  all.function = 0x48;
+  all.function = pc::DosFunction::Allocate;
   all.bx = 0xFFFF;
   pc::DosResult refused = machine.dos.Call(all);
   ASSERT_TRUE(refused.carry);

@@ -29,27 +29,27 @@ struct ShutdownCalled {};
 class FakeDos : public pc::DosCaller {
  public:
   pc::DosResult Call(const pc::DosRequest& request) override {
-    calls.push_back(request.function);
+    calls.push_back(uint8_t(request.function));
     pc::DosResult result;
-    if (request.function == 0x4C) throw Terminated{request.al};
-    auto once = failOnce.find(request.function);
+    if (request.function == pc::DosFunction::Terminate) throw Terminated{request.al};
+    auto once = failOnce.find(uint8_t(request.function));
     if (once != failOnce.end()) {
       result.carry = true;
       result.ax = once->second;
       failOnce.erase(once);
       return result;
     }
-    auto failing = failures.find(request.function);
+    auto failing = failures.find(uint8_t(request.function));
     if (failing != failures.end()) {
       result.carry = true;
       result.ax = failing->second;
       return result;
     }
-    if (request.function == 0x48) {
+    if (request.function == pc::DosFunction::Allocate) {
       result.ax = next;
       blocks[next] = request.bx;
       next = pc::Segment(next + request.bx);
-    } else if (request.function == 0x49) {
+    } else if (request.function == pc::DosFunction::Release) {
       if (blocks.erase(request.es) == 0) {
         result.carry = true;
         result.ax = 9;
