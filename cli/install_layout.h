@@ -8,7 +8,8 @@ namespace cli {
 
 struct InstallLayout {
   std::string prefix;  // the directory above bin/
-  std::string Editor() const { return prefix + "/bin/notewr"; }
+  // The editor lives in the private program folder, off PATH: `notewright` starts it.
+  std::string Editor() const { return prefix + "/lib/notewright/notewr"; }
   std::string HelperDirectory() const {
     return prefix + "/lib/notewright";
   }  // INTRO, MEGAEM, EMUSET

@@ -1,10 +1,15 @@
 #include "cli/launcher.h"
 
+#include <array>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 
+#include "editor/startup_song.h"
 #include "pc/dos_names.h"
+#include "pc/host/console.h"
 #include "pc/host/processes.h"
 
 namespace cli {
@@ -54,14 +59,67 @@ void SetDefaultEnvironment(const InstallLayout& layout) {
   pc::SetEnvironmentDefault("BLASTER", kDefaultBlaster);
 }
 
-int RunLauncher(const InstallLayout& layout, const std::vector<std::string>& editorArguments) {
+bool PrepareStartupSong(const std::string& path, StartupSong& song, std::string& error) {
+  namespace fs = std::filesystem;
+  std::error_code failure;
+  fs::file_status status = fs::status(path, failure);
+  if (!fs::exists(status)) {
+    error = "cannot open " + path + ": " +
+            (failure ? failure.message() : std::string("No such file or directory"));
+    return false;
+  }
+  if (!fs::is_regular_file(status)) {
+    error = "cannot open " + path + ": " +
+            (fs::is_directory(status) ? "it is a directory" : "it is not a regular file");
+    return false;
+  }
+  fs::path absolute = fs::absolute(path, failure);
+  std::string name = absolute.filename().string();
+  std::array<char, 11> dosName{};
+  if (!pc::ToDirectoryName(name, dosName) || std::string(dosName.data() + 8, 3) != "TRK") {
+    error = "cannot open " + path +
+            " in the editor: its file dialogs use DOS names, up to eight letters or digits "
+            "and .TRK (rename it, or use the commands: notewright --help)";
+    return false;
+  }
+  song.directory = absolute.parent_path().string();
+  song.dosBase = std::string(dosName.data(), 8);
+  song.dosBase.erase(song.dosBase.find_last_not_of(' ') + 1);
+  // The editor finds SONG.TRK by an exact name first, then ignoring case: make sure that is
+  // this very file.
+  pc::NameLookup found = pc::LookUpName(song.directory, song.dosBase + ".TRK");
+  if (!found.found || found.hostName != name) {
+    error = "cannot open " + path + " in the editor: its directory also holds " + found.hostName +
+            ", which the editor would load instead";
+    return false;
+  }
+  return true;
+}
+
+int RunLauncher(const InstallLayout& layout, const std::vector<std::string>& editorArguments,
+                const StartupSong* song) {
   SetDefaultEnvironment(layout);
-  // The batch file's name is matched without regard to case, as DOS names are.
+  // The batch file's name is matched without regard to case, as DOS names are. It is the one of
+  // the directory the launcher was started in, even when a soundtrack elsewhere is opened.
   pc::NameLookup batch = pc::LookUpName(".", kBatchFileName);
-  if (!batch.found) return pc::ReplaceProcess(layout.Editor(), editorArguments);
-  std::ifstream in(batch.hostName, std::ios::binary);
   std::stringstream text;
-  text << in.rdbuf();
+  if (batch.found) {
+    std::ifstream in(batch.hostName, std::ios::binary);
+    text << in.rdbuf();
+  }
+  // A name inherited from an editor's DOS shell must not open that song again.
+  pc::UnsetEnvironment(editor::kStartupSongVariable);
+  if (song) {
+    std::error_code failure;
+    std::filesystem::current_path(song->directory, failure);
+    if (failure) {
+      std::fprintf(stderr, "notewright: cannot go into %s: %s\n", song->directory.c_str(),
+                   failure.message().c_str());
+      return 1;
+    }
+    pc::SetEnvironment(editor::kStartupSongVariable, song->dosBase);
+  }
+  if (!batch.found) return pc::ReplaceProcess(layout.Editor(), editorArguments);
   int status = 0;
   for (const BatchCommand& command : ParseBatchFile(text.str())) {
     std::string program = HostProgramFor(layout, command.program);
@@ -71,6 +129,8 @@ int RunLauncher(const InstallLayout& layout, const std::vector<std::string>& edi
       continue;
     }
     status = pc::RunAndWait(program, command.arguments);
+    // Ctrl+C while a program of the batch ran ends the batch, as the shell would.
+    if (pc::InterruptRequested()) return pc::InterruptExitStatus();
   }
   return status;
 }

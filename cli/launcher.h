@@ -26,7 +26,22 @@ std::string HostProgramFor(const InstallLayout& layout, const std::string& progr
 // Sets SOUND and BLASTER when they are not set, so that a first run takes the AWE32 path.
 void SetDefaultEnvironment(const InstallLayout& layout);
 
-// Runs the launcher; returns the exit status (the editor's, when the editor ran).
-int RunLauncher(const InstallLayout& layout, const std::vector<std::string>& editorArguments);
+// A soundtrack the editor loads at start-up. The editor's file dialogs work in the current
+// directory with DOS names, so the launcher goes into the soundtrack's directory and hands the
+// editor the name's base in NOTEWRIGHT_SONG.
+struct StartupSong {
+  std::string directory;  // absolute
+  std::string dosBase;    // "SONG": at most eight characters, upper case
+};
+
+// Checks `path` for the editor: a regular file (through links) whose name fits DOS's 8.3 with
+// the extension TRK, and that the editor's case-blind lookup finds as itself. False with a
+// message naming the path.
+bool PrepareStartupSong(const std::string& path, StartupSong& song, std::string& error);
+
+// Runs the launcher; returns the exit status (the editor's, when the editor ran). With `song`,
+// the editor (and every program the batch file starts) runs in its directory and loads it.
+int RunLauncher(const InstallLayout& layout, const std::vector<std::string>& editorArguments,
+                const StartupSong* song = nullptr);
 
 }  // namespace cli

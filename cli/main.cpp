@@ -1,16 +1,46 @@
 // notewright: the command-line tools (info, play, export, render) when the first word names
-// one; otherwise the editor, through the setup's batch file when there is one.
+// one; help and the version; otherwise the editor, through the setup's batch file when there is
+// one, with the soundtrack the command line names.
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "cli/launcher.h"
+#include "cli/launcher_words.h"
 #include "cli/tools.h"
+#include "pc/host/console.h"
 
 int main(int argc, char** argv) {
+  // Ctrl+C, SIGTERM and SIGHUP are the program's from the start: every tool ends in order.
+  pc::CatchInterrupt();
   std::vector<std::string> arguments(argv + 1, argv + argc);
   if (!arguments.empty() && cli::IsToolName(arguments[0])) {
     return cli::RunTool(arguments[0],
                         std::vector<std::string>(arguments.begin() + 1, arguments.end()));
   }
-  return cli::RunLauncher(cli::LayoutOfThisProgram(argv[0]), arguments);
+  cli::LauncherRequest request = cli::ParseLauncherWords(arguments);
+  switch (request.action) {
+    case cli::LauncherAction::Help:
+      std::fputs(cli::LauncherHelpText(), stdout);
+      return cli::kExitOk;
+    case cli::LauncherAction::Version:
+      std::printf("notewright %s\n", NOTEWRIGHT_VERSION);
+      return cli::kExitOk;
+    case cli::LauncherAction::Refused:
+      std::fprintf(stderr, "notewright: %s\n", request.error.c_str());
+      if (!request.hint.empty()) std::fprintf(stderr, "%s\n", request.hint.c_str());
+      std::fprintf(stderr, "Try 'notewright --help'.\n");
+      return cli::kExitUsage;
+    case cli::LauncherAction::Editor:
+      break;
+  }
+  cli::InstallLayout layout = cli::LayoutOfThisProgram(argv[0]);
+  if (request.songPath.empty()) return cli::RunLauncher(layout, request.editorArguments);
+  cli::StartupSong song;
+  std::string error;
+  if (!cli::PrepareStartupSong(request.songPath, song, error)) {
+    std::fprintf(stderr, "notewright: %s\n", error.c_str());
+    return cli::kExitRefused;
+  }
+  return cli::RunLauncher(layout, request.editorArguments, &song);
 }

@@ -1,5 +1,6 @@
 #include "cli/offline_run.h"
 
+#include "pc/host/console.h"
 #include "pc/machine.h"
 #include "pc/mpu401.h"
 #include "player/timer_tick.h"
@@ -51,9 +52,23 @@ int RunOffline(const std::vector<uint8_t>& file, const RunRequest& request, RunR
   run.Install();
   record.gmMode = GmModeFor(song.header, request.gm);
   run.Start(song.header, request.start, record.gmMode);
-  while (!run.Over()) machine.FireTimerInterrupt();
+  record.startSpeed = player.speed;
+  bool firstRowSeen = false;
+  while (!run.Over()) {
+    if (pc::InterruptRequested()) {
+      run.StopNow(RunEnd::Interrupted);
+      break;
+    }
+    machine.FireTimerInterrupt();
+    // The first row's own speed digit already governs that row.
+    if (!firstRowSeen && run.RowsPlayed() > 0) {
+      record.startSpeed = player.speed;
+      firstRowSeen = true;
+    }
+  }
   machine.LeaveMainFlow();
 
+  record.endEntry = player.orderPos;
   record.end = run.End();
   record.rows = run.RowsPlayed();
   record.loops = run.LoopsPlayed();

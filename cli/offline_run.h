@@ -31,6 +31,9 @@ struct RunRecord {
   int loops = 0;
   uint64_t endInterrupt = 0;
   uint16_t gmMode = 0;
+  // Ticks per row of the first row played: the player's 6, or that row's speed digit.
+  int startSpeed = 6;
+  uint16_t endEntry = 0;                  // the structure entry playback stood at when it ended
   ::song::SongHeader header;              // as loaded (before the pattern slot is written)
   std::vector<pc::MidiLogEntry> bytes;    // every byte sent, with its interrupt number
   std::vector<pc::MidiMessage> messages;  // the same as whole messages, at machine time

@@ -1,37 +1,57 @@
-// An output that appears whole or not at all: written under a temporary name in the target's
-// directory and renamed over the target only when every byte is out.
+// An output that appears whole or not at all: written under a temporary name beside the file it
+// replaces and renamed over it only when every byte is out. A symbolic link is written through
+// (the temporary file goes beside its target, which is replaced in place); a device or FIFO
+// (/dev/stdout, a pipe) is written to directly. The output may never be the input itself.
 #pragma once
 
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <string_view>
+
+#include "pc/host/host_files.h"
 
 namespace cli {
 
 class OutputFile {
  public:
   OutputFile() = default;
-  ~OutputFile();  // an uncommitted file is removed
+  ~OutputFile();  // an uncommitted temporary file is removed
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  // False with a message naming `path` when the temporary file cannot be created.
-  bool Open(const std::string& path, std::string& error);
+  // Prepares `path`. Returns 0, or the tool's exit status with a message naming `path`: 2 when
+  // it is the file `input` names (by device and inode, whatever the path), 1 when it cannot be
+  // written. Leftover temporary files of earlier runs that ended without cleaning up (killed)
+  // are removed from beside the target.
+  int Open(const std::string& path, const pc::FileIdentity& input, std::string& error);
+  bool Open(const std::string& path, std::string& error) {
+    return Open(path, pc::FileIdentity{}, error) == 0;
+  }
+  // A failed write is kept: Ok() turns false at once (so that a long job can stop) and Commit
+  // reports it.
   void Write(const void* data, size_t size);
   void Write(std::string_view text) { Write(text.data(), text.size()); }
-  // Writes at `offset` from the start (for a header whose sizes are known at the end).
+  // Writes at `offset` from the start (for a header whose sizes are known at the end); a pipe
+  // cannot go back, and keeps what was written first.
   void WriteAt(uint64_t offset, const void* data, size_t size);
-  // Flushes, closes and renames; false with a message when any write or the rename failed.
+  bool Ok() const { return error_.empty(); }
+  // Closes and renames; false with a message when any write, the close or the rename failed.
   bool Commit(std::string& error);
 
  private:
   void Discard();
 
-  std::string path_;
-  std::string temporary_;
-  std::ofstream stream_;
+  std::string path_;       // as given, for messages
+  std::string target_;     // where the bytes end up
+  std::string temporary_;  // "" when written directly
+  pc::HostWriter writer_;
+  std::string error_;
   bool committed_ = false;
 };
+
+// The temporary name for `target` by process `pid`: ".NAME.PID-XXXXXXXX.part" beside it.
+std::string TemporaryNameFor(const std::string& target, int pid);
+// Removes the temporary files beside `target` whose writing process has ended.
+void RemoveLeftovers(const std::string& target);
 
 }  // namespace cli

@@ -77,12 +77,25 @@ std::string InstrumentSetName(uint16_t set) {
     case 0:
       return "GS";
     case 1:
-      return "GM";
+      return "General MIDI";
     case 2:
       return "MT-32";
     default:
       return "unknown (" + std::to_string(set) + ")";
   }
+}
+
+// "saved for GS instruments", and how the programs go out when the saved mode is not the one
+// the set goes with (gmMode 0 sends GS variation banks, 1 plain program numbers).
+std::string SavedFor(uint16_t set, uint16_t gmMode) {
+  std::string text = set <= 2 ? "saved for " + InstrumentSetName(set) + " instruments"
+                              : "saved for an unknown instrument set (" + std::to_string(set) + ")";
+  const bool plainNumbers = gmMode != 0;
+  if (set <= 2 && plainNumbers != (set != 0)) {
+    text += plainNumbers ? ", programs sent as plain General MIDI numbers"
+                         : ", programs sent with GS variation banks";
+  }
+  return text;
 }
 
 std::string DescribeSong(const RunRecord& record) {
@@ -98,9 +111,7 @@ std::string DescribeSong(const RunRecord& record) {
   for (const std::string& line : StructureLines(h)) out += "  " + line + "\n";
   out += "Reverb:         " + ReverbTypeName(h.reverbType()) + "\n";
   out += "Chorus:         " + ChorusTypeName(h.chorusType()) + "\n";
-  out += "Instrument set: " + InstrumentSetName(h.savedInstrumentSet()) + " (savedInstrumentSet " +
-         std::to_string(h.savedInstrumentSet()) + ", savedGmMode " +
-         std::to_string(h.savedGmMode()) + ")\n";
+  out += "Instruments:    " + SavedFor(h.savedInstrumentSet(), h.savedGmMode()) + "\n";
 
   const double seconds = double(InterruptTimeNs(record.endInterrupt)) / 1e9;
   const std::string rows = std::to_string(record.rows) + (record.rows == 1 ? " row, " : " rows, ");

@@ -22,6 +22,8 @@ std::string ChorusTypeName(uint8_t type);
 
 // "GS", "GM", "MT-32", or the number when it is none of them.
 std::string InstrumentSetName(uint16_t set);
+// The info line's plain words for the saved instrument set and program mode.
+std::string SavedFor(uint16_t set, uint16_t gmMode);
 
 // The whole report; `record` is a run from entry 0 with one loop.
 std::string DescribeSong(const RunRecord& record);

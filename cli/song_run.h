@@ -2,10 +2,10 @@
 // drives the player at the editor's tick rate and decides when the run is over (a Stop entry,
 // the requested number of loops, a time limit, an illegal jump).
 //
-// A loop counts each time playback, having played at least one row, goes back: a row tick that
-// follows a Go-to entry, or, for a pattern played alone, one that starts the pattern again at
-// row 0 (its end reached, or an End Pattern). When the loop that reaches the requested count is
-// about to be taken, the run stops instead, as Player::Stop does, before the row sounds.
+// A loop counts each time the player says a row tick went back (Player::Step): a Go-to entry
+// followed, or a pattern played alone started again at row 0. The loop that reaches the
+// requested count is not taken: the player is told to stop there instead, before the row
+// sounds.
 #pragma once
 
 #include <cstdint>
@@ -67,8 +67,6 @@ class SongRun {
 
  private:
   static void Entry(void* context) { static_cast<SongRun*>(context)->TimerInterrupt(); }
-  // Whether the coming row tick goes back (see the top of this file) and then plays a row.
-  bool RowTickLoops() const;
   void Finish(RunEnd why);
 
   pc::Machine& machine_;

@@ -5,27 +5,13 @@
 #include <fstream>
 #include <iterator>
 
+#include "pc/dos_api/dos_calls.h"
+#include "pc/host/host_files.h"
 #include "song/soundtrack_file.h"
 
 namespace cli {
-namespace {
-
-constexpr uint8_t kResizeBlock = 0x4A;
-
-}  // namespace
-
 bool ReadHostFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    error = "cannot read " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  if (file.bad()) {
-    error = "cannot read " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  return true;
+  return pc::ReadRegularFile(path, kMaxInputBytes, bytes, error);
 }
 
 uint16_t GmModeFor(const ::song::SongHeader& header, GmChoice choice) {
@@ -51,11 +37,7 @@ bool LoadSong(pc::Machine& machine, ::song::Soundtrack& song, const std::vector<
               std::string& error) {
   // Like the editor at its start, keep only the program image, so that DOS has memory for the
   // pattern blocks.
-  pc::DosRequest shrink;
-  shrink.function = kResizeBlock;
-  shrink.es = machine.dos.PspSegment();
-  shrink.bx = machine.dos.Config().imageParagraphs;
-  machine.dos.Call(shrink);
+  pc::dos::Resize(machine.dos, machine.dos.PspSegment(), machine.dos.Config().imageParagraphs);
   // The running mode only decides the loader's match report, which the tools do not show.
   ::song::MidiMode mode;
   ::song::LoadResult result =

@@ -9,6 +9,7 @@
 
 #include "pc/machine.h"
 #include "player/player.h"
+#include "song/pattern_codec.h"
 #include "song/soundtrack.h"
 
 namespace cli {
@@ -18,7 +19,12 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitRefused = 1;  // file unreadable or refused, illegal jump, device failure
 inline constexpr int kExitUsage = 2;
 
-// Reads the whole file; false with a message naming the path when it cannot be read.
+// The largest input read: the largest soundtrack the format allows (every pattern coded at its
+// longest), and a little room for bytes after the last pattern, which the loader ignores.
+inline constexpr size_t kMaxInputBytes = ::song::kMaxSoundtrackFileBytes + 65536;
+
+// Reads the whole file when it is a regular file of at most kMaxInputBytes; false with a
+// message naming the path otherwise (a directory, a FIFO or a device is refused at once).
 bool ReadHostFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
 
 // Which gmMode the player selects programs with: the file's own, or the one asked for.

@@ -24,7 +24,8 @@ namespace {
 #define NW_EXIT_STATUS                                                                   \
   "\n"                                                                                   \
   "Exit status: 0 done; 1 the file cannot be read or is refused, or playback meets an\n" \
-  "illegal jump (\"Don't jump to illegal position!\"); 2 bad usage.\n"
+  "illegal jump (\"Don't jump to illegal position!\"); 2 bad usage; 128 + the signal\n"  \
+  "that stopped it (130 for Ctrl+C).\n"
 
 constexpr const char* kInfoHelp =
     "Usage: notewright info SONG.TRK\n"
@@ -45,11 +46,16 @@ constexpr const char* kPlayHelp =
 constexpr const char* kExportHelp =
     "Usage: notewright export SONG.TRK OUT.mid [options]\n"
     "\n"
-    "Writes the MIDI bytes the player sends as a Standard MIDI File (format 0): one MIDI\n"
-    "tick per timer interrupt (521 ticks per quarter note at 14308067 microseconds per\n"
-    "quarter note, one tick every 32768/1193182 s), every message with its status byte,\n"
-    "the GS reverb and chorus messages as system exclusive events.\n"
+    "Writes the MIDI bytes the player sends as a Standard MIDI File (format 0), every\n"
+    "message with its status byte, the GS reverb and chorus messages as system exclusive\n"
+    "events. A beat is four rows at the song's starting speed (the speed of the first row\n"
+    "played: 6, or that row's speed digit), so bars and beats in a sequencer fall on the\n"
+    "pattern's rows; the tempo says that speed (91 BPM at speed 6), and a tempo change now\n"
+    "and then keeps every event within 0.25 ms of its real time.\n"
     "\n"
+    "  --exact           one MIDI tick per timer interrupt instead (521 ticks per quarter\n"
+    "                    note at 14308067 microseconds per quarter note, one tick every\n"
+    "                    32768/1193182 s): the timer's own grid, for comparing runs\n"
     "  --raw             write instead one line per timer interrupt that sent bytes,\n"
     "                    \"N: 90 3C 68 ...\" (0 for what the start sends, n for the n-th\n"
     "                    interrupt after it)\n" NW_PLAYBACK_OPTIONS NW_EXIT_STATUS;
@@ -58,7 +64,8 @@ constexpr const char* kRenderHelp =
     "Usage: notewright render SONG.TRK OUT.wav [options]\n"
     "\n"
     "Renders the soundtrack with the embedded synthesizer into a 16-bit stereo WAV file,\n"
-    "without waiting for real time, with two seconds of release after the last message.\n"
+    "without waiting for real time. After the last message it goes on until the notes'\n"
+    "release and the reverb have died away (50 ms below -80 dBFS), 30 seconds at most.\n"
     "\n"
     "  --rate HZ         sample rate, 8000 to 96000 (default 48000)\n" NW_PLAYBACK_OPTIONS
         NW_EXIT_STATUS;

@@ -12,7 +12,7 @@ int RunInfo(const std::vector<std::string>& arguments) {
   RunRecord record;
   if (int status = PlayOffline("info", options, record); status >= 0) return status;
   std::fputs(DescribeSong(record).c_str(), stdout);
-  if (record.end == RunEnd::IllegalJump) return Complain("info", kIllegalJumpText, kExitRefused);
+  if (record.end == RunEnd::IllegalJump) return IllegalJump("info", options, record);
   return kExitOk;
 }
 

@@ -108,6 +108,8 @@ bool ParseToolOptions(const std::vector<std::string>& arguments, unsigned accept
       gmGiven = true;
     } else if ((accepted & kRawOption) && name == "--raw") {
       options.raw = true;
+    } else if ((accepted & kExactOption) && name == "--exact") {
+      options.exact = true;
     } else if ((accepted & kRateOption) && name == "--rate") {
       if (!ParseInteger(value, 8000, 96000, number)) {
         error = "--rate wants a sample rate of 8000 to 96000 Hz, not \"" + value + "\"";

@@ -14,6 +14,7 @@ enum OptionSet : unsigned {
   kPlaybackOptions = 1u << 0,  // --from --pattern --loops --max-seconds --gm --gs
   kRawOption = 1u << 1,        // --raw
   kRateOption = 1u << 2,       // --rate
+  kExactOption = 1u << 3,      // --exact
 };
 
 struct ToolOptions {
@@ -21,6 +22,7 @@ struct ToolOptions {
   std::vector<std::string> files;  // the positional arguments
   RunRequest run;
   bool raw = false;
+  bool exact = false;
   int rateHz = 48000;
 };
 

@@ -6,25 +6,22 @@
 #include <memory>
 #include <thread>
 
+#include "cli/problem_detail.h"
 #include "cli/song_run.h"
 #include "cli/song_source.h"
 #include "cli/tools.h"
 #include "pc/host/console.h"
+#include "pc/host/host_session.h"
 #include "pc/machine.h"
-#include "pc/sound/sound_system.h"
 
 namespace cli {
 namespace {
 
 constexpr auto kRefreshPeriod = std::chrono::milliseconds(50);
 
-std::string Variable(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
-
-// "entry 03  row 1F  0:41.2": redrawn in place on a terminal; elsewhere one line whenever the
-// entry changes, so that a log stays short.
+// "entry 03  row 1F  0:41.2": redrawn in place on a terminal; elsewhere (a pipe, a log) one
+// line a second and one whenever the entry changes, so that a log follows the music without
+// growing by twenty lines a second.
 class ProgressLine {
  public:
   ProgressLine() : terminal_(pc::IsTerminal(stdout)), columns_(pc::TerminalColumns(stdout)) {}
@@ -40,9 +37,10 @@ class ProgressLine {
       std::printf("\r%s\033[K", text.c_str());
       std::fflush(stdout);
       shown_ = true;
-    } else if (entry != lastEntry_) {
+    } else if (entry != lastEntry_ || elapsedNs - lastLineNs_ >= kLinePeriodNs) {
       std::printf("%s\n", line);
       std::fflush(stdout);
+      lastLineNs_ = elapsedNs;
     }
     lastEntry_ = entry;
   }
@@ -53,10 +51,12 @@ class ProgressLine {
   }
 
  private:
+  static constexpr int64_t kLinePeriodNs = 1'000'000'000;
   bool terminal_;
   int columns_;
   bool shown_ = false;
   int lastEntry_ = -1;
+  int64_t lastLineNs_ = 0;
 };
 
 }  // namespace
@@ -72,9 +72,12 @@ int RunPlay(const std::vector<std::string>& arguments) {
 
   pc::MachineConfig config;
   config.deterministic = false;
-  auto machine = std::make_unique<pc::Machine>(config);
+  pc::HostSession session(config, [](const std::string& line) { Complain("play", line, 0); });
+  pc::Machine* machine = &session.machine();
   ::song::Soundtrack song;
   if (!LoadSong(*machine, song, file, error)) {
+    std::string detail = RefusalDetail(file);
+    if (!detail.empty()) error += " (" + detail + ")";
     return Complain("play", options.files[0] + ": " + error, kExitRefused);
   }
   const StartPoint& start = options.run.start;
@@ -83,23 +86,18 @@ int RunPlay(const std::vector<std::string>& arguments) {
                                   " (it holds " + std::to_string(song.header.patternCount()) + ")");
   }
 
-  pc::SoundOptions sound;
-  sound.midiOut = Variable("NOTEWRIGHT_MIDI_OUT");
-  sound.soundFont = Variable("NOTEWRIGHT_SOUNDFONT");
-  sound.blaster = Variable("BLASTER");
-  sound.audio = true;
-  std::unique_ptr<pc::SoundSystem> devices = pc::CreateSoundSystem(*machine, sound);
-  std::string problem = devices->Problem();
-  if (!problem.empty()) Complain("play", problem, 0);
+  session.StartDevices(pc::SoundOptionsFromEnvironment());
   // The editor's start-up loads the samples while the card's utility runs; the player has no
   // utility to run and waits for them itself.
-  devices->WaitReady();
+  session.sound()->WaitReady();
+  // A signal while the devices started: nothing has been sent yet, so nothing is to release.
+  if (pc::InterruptRequested()) return pc::InterruptExitStatus();
 
   player::Player player(machine->ports);
   machine->EnterMainFlow();
   if (player.port.Init(kMpuBase) == player::MpuPort::kInitFailed) {
     machine->LeaveMainFlow();
-    if (std::string later = devices->Problem(); later != problem) Complain("play", later, 0);
+    session.SayNewProblems();
     return Complain("play", "Error while initializing MPU401!", kExitRefused);
   }
   HandToPlayer(*machine, song, player);
@@ -107,10 +105,14 @@ int RunPlay(const std::vector<std::string>& arguments) {
   run.Install();
   run.Start(song.header, start, GmModeFor(song.header, options.run.gm));
 
-  pc::CatchInterrupt();
   machine->StartTimerThread();
   ProgressLine progress;
   while (!run.Over()) {
+    // Checked first, so that a signal from the start on stops the player before a row sounds.
+    if (pc::InterruptRequested()) {
+      run.StopNow(RunEnd::Interrupted);
+      break;
+    }
     // Read under the lock, printed outside it: a slow terminal never holds up the timer.
     uint16_t entry = run.LastEntry(), row = run.LastRow();
     int64_t elapsedNs = machine->NowNs() - run.StartNs();
@@ -118,18 +120,21 @@ int RunPlay(const std::vector<std::string>& arguments) {
       progress.Show(entry, row, elapsedNs);
       std::this_thread::sleep_for(kRefreshPeriod);
     });
-    if (pc::InterruptRequested()) run.StopNow(RunEnd::Interrupted);
   }
   progress.Finish();
-  // The lock goes first: the timer thread may be waiting for it, and stopping joins it. Every
-  // note has been released by Player::Stop; then the sound system goes quiet.
-  machine->LeaveMainFlow();
-  machine->StopTimerThread();
-  pc::ReleaseInterrupt();
-  devices->Silence();
-  devices.reset();
-  machine.reset();
-  if (run.End() == RunEnd::IllegalJump) return Complain("play", kIllegalJumpText, kExitRefused);
+  // Every note has been released by Player::Stop; the session stops the timer, then the sound
+  // system goes quiet and is taken down.
+  const uint16_t endEntry = player.orderPos;
+  session.Stop();
+  session.ReleaseDevices();
+  if (run.End() == RunEnd::IllegalJump) {
+    return Complain("play",
+                    options.files[0] + ": " + kIllegalJumpText + " (" +
+                        IllegalJumpDetail(song.header, endEntry) + ")",
+                    kExitRefused);
+  }
+  // The shell's convention after the orderly stop: 128 + the signal (130 for Ctrl+C).
+  if (run.End() == RunEnd::Interrupted) return pc::InterruptExitStatus();
   return kExitOk;
 }
 

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "cli/problem_detail.h"
+#include "pc/host/console.h"
+
 namespace cli {
 
 bool IsToolName(const std::string& word) {
@@ -19,6 +22,19 @@ int RunTool(const std::string& name, const std::vector<std::string>& arguments) 
 int Complain(const std::string& name, const std::string& message, int status) {
   std::fprintf(stderr, "notewright %s: %s\n", name.c_str(), message.c_str());
   return status;
+}
+
+int IllegalJump(const std::string& name, const ToolOptions& options, const RunRecord& record) {
+  return Complain(name,
+                  options.files[0] + ": " + kIllegalJumpText + " (" +
+                      IllegalJumpDetail(record.header, record.endEntry) + ")",
+                  kExitRefused);
+}
+
+int Interrupted(const std::string& name) {
+  return Complain(name,
+                  std::string("stopped by ") + pc::InterruptSignalName() + "; nothing written",
+                  pc::InterruptExitStatus());
 }
 
 int UsageError(const std::string& name, const std::string& message) {
@@ -46,7 +62,12 @@ int PlayOffline(const std::string& name, const ToolOptions& options, RunRecord& 
   if (!ReadHostFile(options.files[0], file, error)) return Complain(name, error, kExitRefused);
   int status = RunOffline(file, options.run, record, error);
   if (status == kExitUsage) return UsageError(name, error);
-  if (status != kExitOk) return Complain(name, options.files[0] + ": " + error, status);
+  if (status != kExitOk) {
+    std::string detail = RefusalDetail(file);
+    if (!detail.empty()) error += " (" + detail + ")";
+    return Complain(name, options.files[0] + ": " + error, status);
+  }
+  if (record.end == RunEnd::Interrupted) return Interrupted(name);
   return -1;
 }
 

@@ -27,6 +27,10 @@ const char* HelpText(const std::string& name);
 // --- Shared by the tools.
 // "notewright NAME: message" on stderr; returns `status`.
 int Complain(const std::string& name, const std::string& message, int status);
+// "Don't jump to illegal position!" with the file and the entry; returns kExitRefused.
+int IllegalJump(const std::string& name, const ToolOptions& options, const RunRecord& record);
+// After a signal's orderly stop: says so and returns 128 + the signal.
+int Interrupted(const std::string& name);
 // The same for a usage error, with the hint to --help; returns kExitUsage.
 int UsageError(const std::string& name, const std::string& message);
 // Parses the command line; prints help or the usage error. Returns -1 to go on, otherwise the

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include "cli/song_info.h"
 #include "test_song.h"
 
 namespace cli::testing {
@@ -36,9 +37,29 @@ TEST_F(CommandLineTest, InfoListsTheStructureAndOnePassOfTheLoop) {
   for (const char* expected :
        {"Night Drive", "1994-03-07", "\n  00 Pattern 00       +00\n",
         "\n  01 Pattern 01       -05\n", "\n  02 Go to #01\n", "Hall 2", "Short Delay Feedback",
-        "MT-32", "savedGmMode 1", "128 rows", "loops"}) {
+        "\nInstruments:    saved for MT-32 instruments\n", "128 rows", "loops"}) {
     EXPECT_NE(run.out.find(expected), std::string::npos) << expected << "\n" << run.out;
   }
+  EXPECT_EQ(run.out.find("saved"
+                         "GmMode"),
+            std::string::npos)
+      << "no internal field names";
+}
+
+// The saved set in words; a program mode that does not go with the set is said as well.
+TEST(SongInfo, SavedInstrumentsInPlainWords) {
+  struct Case {
+    uint16_t set, gmMode;
+    std::string words;
+  } cases[] = {
+      {0, 0, "saved for GS instruments"},
+      {1, 1, "saved for General MIDI instruments"},
+      {2, 1, "saved for MT-32 instruments"},
+      {0, 1, "saved for GS instruments, programs sent as plain General MIDI numbers"},
+      {2, 0, "saved for MT-32 instruments, programs sent with GS variation banks"},
+      {9, 0, "saved for an unknown instrument set (9)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SavedFor(c.set, c.gmMode), c.words);
 }
 
 TEST_F(CommandLineTest, RefusedOrUnreadableFileWritesNothing) {
@@ -131,21 +152,51 @@ TEST_F(CommandLineTest, PlayStopsAtTheTimeLimit) {
   EXPECT_NE(run.out.find("entry 00"), std::string::npos) << run.out;
 }
 
-// Ctrl+C once the music plays: the tool stops the player and the sound, and ends normally
-// instead of being killed by the signal.
-TEST_F(CommandLineTest, PlayEndsCleanlyOnCtrlC) {
-  const std::string out = (dir_ / "progress").string();
-  const std::string script = "cd '" + dir_.Path().string() +
-                             "'\n'" NOTEWRIGHT_BINARY
-                             "' play good.trk --loops 100 > progress 2>&1 &\n"
-                             "pid=$!\n"
-                             "until grep -q entry progress; do sleep 0.05; done\n"
-                             "kill -INT $pid\n"
-                             "wait $pid\n";
-  WriteFile(dir_ / "ctrl-c.sh", std::vector<uint8_t>(script.begin(), script.end()));
-  int raw = std::system(("timeout 60 sh '" + (dir_ / "ctrl-c.sh").string() + "'").c_str());
-  ASSERT_TRUE(WIFEXITED(raw));
-  EXPECT_EQ(WEXITSTATUS(raw), 0) << std::string(ReadFile(out).begin(), ReadFile(out).end());
+// A signal once the music plays, or at once: the tool stops the player and the sound and ends
+// in order, with the shell's status for the signal.
+TEST_F(CommandLineTest, PlayEndsInOrderOnASignalWithItsStatus) {
+  struct Case {
+    const char* signal;
+    const char* waitFor;  // what the script waits for before the signal
+    int status;
+  } cases[] = {
+      {"INT", "until grep -q entry progress; do sleep 0.05; done", 130},
+      {"TERM", "until grep -q entry progress; do sleep 0.05; done", 143},
+      {"HUP", "until grep -q entry progress; do sleep 0.05; done", 129},
+      {"INT", "sleep 0.3", 130},  // during start-up, while the samples load
+      // From the first moment: before the program's first instruction the default action ends
+      // it with the same status. (A shell starts a background job with SIGINT ignored, so the
+      // first moment is tried with SIGTERM.)
+      {"TERM", "true", 143},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.signal) + " after " + c.waitFor);
+    const std::string script = "cd '" + dir_.Path().string() +
+                               "'\n'" NOTEWRIGHT_BINARY
+                               "' play good.trk --loops 100 > progress 2>&1 &\n"
+                               "pid=$!\n" +
+                               std::string(c.waitFor) + "\nkill -" + c.signal +
+                               " $pid\n"
+                               "wait $pid\n";
+    WriteFile(dir_ / "signal.sh", std::vector<uint8_t>(script.begin(), script.end()));
+    int raw = std::system(("timeout 60 sh '" + (dir_ / "signal.sh").string() + "'").c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    std::vector<uint8_t> progress = ReadFile(dir_ / "progress");
+    EXPECT_EQ(WEXITSTATUS(raw), c.status) << std::string(progress.begin(), progress.end());
+  }
+}
+
+// Without a terminal, the progress is a line a second (and one at each new entry), not one
+// line for the whole run.
+TEST_F(CommandLineTest, PlayIntoAPipePrintsALineASecond) {
+  ToolRun run = RunNotewright(
+      {"play", "good.trk", "--pattern", "0", "--loops", "100", "--max-seconds", "2.5"},
+      dir_.Path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  int lines = 0;
+  for (char c : run.out) lines += c == '\n';
+  EXPECT_GE(lines, 3) << run.out;
+  EXPECT_LE(lines, 5) << run.out;
 }
 
 }  // namespace

@@ -56,8 +56,8 @@ class ExportTest : public ::testing::Test {
   std::vector<TimedBytes> reference_;
 };
 
-TEST_F(ExportTest, FileHoldsThePlayersStreamAtItsInterrupts) {
-  ToolRun run = RunNotewright({"export", "rich.trk", "rich.mid"}, dir_.Path());
+TEST_F(ExportTest, ExactFileHoldsThePlayersStreamAtItsInterrupts) {
+  ToolRun run = RunNotewright({"export", "rich.trk", "rich.mid", "--exact"}, dir_.Path());
   ASSERT_EQ(run.status, 0) << run.err;
   MidiFileContents file = ReadMidiFile(ReadFile(dir_ / "rich.mid"));
   ASSERT_TRUE(file.ok) << file.problem;
@@ -68,11 +68,16 @@ TEST_F(ExportTest, FileHoldsThePlayersStreamAtItsInterrupts) {
   EXPECT_EQ(Describe(file.messages), Describe(reference_));
 }
 
+// Both timings read by another program: the same messages, at their real times (the musical
+// form within its drift bound).
 TEST_F(ExportTest, MidoFindsTheSameMessagesAtTheSameTimes) {
   if (std::system("/usr/bin/python3 -c 'import mido' > /dev/null 2>&1") != 0) {
     GTEST_SKIP() << "python3-mido is not installed";
   }
-  ASSERT_EQ(RunNotewright({"export", "rich.trk", "rich.mid"}, dir_.Path()).status, 0);
+  struct Form {
+    std::vector<std::string> options;
+    double toleranceSeconds;
+  } forms[] = {{{"--exact"}, 1e-6}, {{}, 2e-3}};
   const std::string script =
       "import mido, sys\n"
       "t = 0.0\n"
@@ -81,28 +86,90 @@ TEST_F(ExportTest, MidoFindsTheSameMessagesAtTheSameTimes) {
       "    if not m.is_meta:\n"
       "        print('%.9f' % t, m.bin().hex())\n";
   WriteFile(dir_ / "read.py", std::vector<uint8_t>(script.begin(), script.end()));
-  std::string command = "/usr/bin/python3 " + (dir_ / "read.py").string() + " " +
-                        (dir_ / "rich.mid").string() + " > " + (dir_ / "mido.txt").string();
-  ASSERT_EQ(std::system(command.c_str()), 0);
-  std::vector<uint8_t> text = ReadFile(dir_ / "mido.txt");
-  std::istringstream lines(std::string(text.begin(), text.end()));
-  size_t i = 0;
-  double seconds = 0;
-  std::string hex;
-  while (lines >> seconds >> hex) {
-    ASSERT_LT(i, reference_.size());
-    std::string expected;
-    for (uint8_t b : reference_[i].bytes) {
-      char two[3];
-      std::snprintf(two, sizeof two, "%02x", b);
-      expected += two;
+  for (const Form& form : forms) {
+    SCOPED_TRACE(form.options.empty() ? "musical" : "exact");
+    std::vector<std::string> arguments = {"export", "rich.trk", "rich.mid"};
+    arguments.insert(arguments.end(), form.options.begin(), form.options.end());
+    ASSERT_EQ(RunNotewright(arguments, dir_.Path()).status, 0);
+    std::string command = "/usr/bin/python3 " + (dir_ / "read.py").string() + " " +
+                          (dir_ / "rich.mid").string() + " > " + (dir_ / "mido.txt").string();
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::vector<uint8_t> text = ReadFile(dir_ / "mido.txt");
+    std::istringstream lines(std::string(text.begin(), text.end()));
+    size_t i = 0;
+    double seconds = 0;
+    std::string hex;
+    while (lines >> seconds >> hex) {
+      ASSERT_LT(i, reference_.size());
+      std::string expected;
+      for (uint8_t b : reference_[i].bytes) {
+        char two[3];
+        std::snprintf(two, sizeof two, "%02x", b);
+        expected += two;
+      }
+      EXPECT_EQ(hex, expected) << "message " << i;
+      EXPECT_NEAR(seconds, double(reference_[i].tick) * kSecondsPerInterrupt, form.toleranceSeconds)
+          << "message " << i;
+      ++i;
     }
-    EXPECT_EQ(hex, expected) << "message " << i;
-    EXPECT_NEAR(seconds, double(reference_[i].tick) * kSecondsPerInterrupt, 1e-6)
-        << "message " << i;
-    ++i;
+    EXPECT_EQ(i, reference_.size());
   }
-  EXPECT_EQ(i, reference_.size());
+}
+
+// By default a beat is four rows at the starting speed: 4 x 6 interrupts a quarter for the
+// player's own speed 6, each interrupt 20 ticks, in 4/4.
+TEST_F(ExportTest, DefaultFileCountsFourRowsOfTheStartingSpeedABeat) {
+  ToolRun run = RunNotewright({"export", "rich.trk", "rich.mid"}, dir_.Path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  MidiFileContents file = ReadMidiFile(ReadFile(dir_ / "rich.mid"));
+  ASSERT_TRUE(file.ok) << file.problem;
+  EXPECT_EQ(file.division, 480);
+  EXPECT_EQ(file.tempo, uint32_t(std::llround(24 * 32768e6 / 1193182)));
+  EXPECT_TRUE(file.timeSignature44);
+  std::vector<TimedBytes> scaled = reference_;
+  for (TimedBytes& m : scaled) m.tick *= 20;
+  EXPECT_EQ(Describe(file.messages), Describe(scaled));
+}
+
+// The starting speed is that of the first row played: the player's 6, or a speed digit in that
+// row (the highest track's), wherever playback starts.
+TEST_F(ExportTest, StartingSpeedIsTheFirstPlayedRowsSpeed) {
+  TestSong song;
+  song.AddPatterns(2);
+  song.Note(0, 0, 0, 61);
+  song.Effect(0, 2, 0, 0x20);  // speed 2 ...
+  song.Effect(0, 9, 0, 0xC0);  // ... and speed 12 on a higher track, which wins
+  song.Effect(0, 0, 1, 0x30);  // a later row's digit does not count
+  song.Effect(1, 4, 0, 0x40);
+  song.Note(1, 0, 0, 62);
+  song.Order({0, 1, song::kOrderStop});
+  WriteFile(dir_ / "speeds.trk", song.Bytes());
+  TestSong plain;
+  plain.AddPatterns(1);
+  plain.Effect(0, 0, 1, 0x30);
+  plain.Order({0, song::kOrderStop});
+  WriteFile(dir_ / "plain.trk", plain.Bytes());
+  struct Case {
+    std::vector<std::string> arguments;
+    int speed;
+  } cases[] = {
+      {{"speeds.trk"}, 12},
+      {{"speeds.trk", "--from", "1"}, 4},
+      {{"speeds.trk", "--pattern", "1"}, 4},
+      {{"plain.trk"}, 6},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {"export"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    arguments.insert(arguments.begin() + 2, "out.mid");
+    SCOPED_TRACE(arguments[1] + " " + (arguments.size() > 3 ? arguments[3] : ""));
+    ToolRun run = RunNotewright(arguments, dir_.Path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    MidiFileContents file = ReadMidiFile(ReadFile(dir_ / "out.mid"));
+    ASSERT_TRUE(file.ok) << file.problem;
+    EXPECT_EQ(file.division, 4 * c.speed * 20);
+    EXPECT_EQ(file.tempo, uint32_t(std::llround(4 * c.speed * 32768e6 / 1193182)));
+  }
 }
 
 TEST_F(ExportTest, RawLogHasOneLinePerInterruptThatSentBytes) {

@@ -134,7 +134,9 @@ TEST_F(RenderTest, NotesStartWhereFluidsynthStartsTheExport) {
     GTEST_SKIP() << "the fluidsynth program is not installed";
   }
   ASSERT_EQ(RunNotewright({"render", "sparse.trk", "ours.wav"}, dir_.Path()).status, 0);
-  ASSERT_EQ(RunNotewright({"export", "sparse.trk", "sparse.mid"}, dir_.Path()).status, 0);
+  // The exact form: the lead above is measured on the same one-tick-per-interrupt grid.
+  ASSERT_EQ(RunNotewright({"export", "sparse.trk", "sparse.mid", "--exact"}, dir_.Path()).status,
+            0);
   std::string command = "cd " + dir_.Path().string() + " && fluidsynth -ni -q -F theirs.wav -r " +
                         std::to_string(kRateHz) + " " + pc::kGmSoundFont + " " + pc::kGsSoundFont +
                         " sparse.mid > /dev/null 2>&1";
@@ -156,6 +158,40 @@ TEST_F(RenderTest, NotesStartWhereFluidsynthStartsTheExport) {
     EXPECT_LE(std::abs((ours[i] - theirs[i]) - (ours[0] - theirs[0])), block);
     EXPECT_LE(std::abs(ours[i] - (theirs[i] + lead) - latencyFrames), 2 * block);
   }
+}
+
+// A busy song that stops on a loud chord with a long reverb: the file goes on until that has
+// died away instead of ending in a cut, and never longer than the bound.
+TEST_F(RenderTest, BusySongEndsInSilenceNotACut) {
+  TestSong song;
+  song.AddPatterns(1);
+  song.header.reverbType() = 4;  // Hall 2
+  for (int track = 0; track < 12; ++track) {
+    song.Setting(song::TrackSetting::Reverb, 0, track, 0x7F);
+    song.Setting(song::TrackSetting::Instrument, 0, track, uint8_t(48 + track % 3));  // strings
+    for (int row = 0; row < 16; row += 4) song.Note(0, track, row, uint8_t(40 + 3 * track + row));
+  }
+  song.Effect(0, 0, 15, 0x0F);  // End Pattern on the last row: the Stop entry follows at once
+  song.Order({0, song::kOrderStop});
+  WriteFile(dir_ / "busy.trk", song.Bytes());
+  ToolRun run = RunNotewright({"render", "busy.trk", "busy.wav"}, dir_.Path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  Wav wav = ReadWav(ReadFile(dir_ / "busy.wav"));
+  ASSERT_TRUE(wav.ok);
+  auto rmsDbfs = [&](size_t firstSample, size_t count) {
+    double sum = 0;
+    for (size_t i = firstSample; i < firstSample + count; ++i)
+      sum += double(wav.samples[i]) * wav.samples[i];
+    return 20 * std::log10(std::sqrt(sum / double(count)) / 32768 + 1e-12);
+  };
+  const size_t last50ms = size_t(2 * kRateHz / 20);
+  ASSERT_GT(wav.samples.size(), 4 * last50ms);
+  // Loud while it plays, below -60 dBFS at its end.
+  EXPECT_GT(rmsDbfs(0, size_t(2 * kRateHz)), -30.0);
+  EXPECT_LT(rmsDbfs(wav.samples.size() - last50ms, last50ms), -60.0);
+  // 16 rows at speed 6, then at most the 30 s bound and one window.
+  const double seconds = double(wav.samples.size()) / 2 / kRateHz;
+  EXPECT_LT(seconds, 16 * 6 * 32768.0 / 1193182 + 30.1);
 }
 
 }  // namespace

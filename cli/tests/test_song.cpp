@@ -104,7 +104,7 @@ std::vector<TimedBytes> ReferenceRun(const TestSong& song, uint16_t start, uint1
   player.song = &song.header;
   for (size_t p = 0; p < song.patterns.size(); ++p)
     player.patternBlocks[p] = song.patterns[p].data();
-  player.Start(start, 1, 0x330, gmMode);
+  player.Start({.startPosition = start, .follow = 1, .portAddress = 0x330, .gmMode = gmMode});
   for (int tick = 1; tick <= maxTicks && player.playing == player::kPlaying; ++tick) {
     splitter.tick = uint64_t(tick);
     if (player.Tick() == player::TickResult::IllegalJump) player.Stop();
@@ -142,6 +142,23 @@ struct Reader {
   }
 };
 
+// The data bytes of the channel messages the player sends: note-off and note-on (key,
+// velocity), controller (number, value), program change (program), pitch bend (low, high).
+// -1 for any other status: the player sends no pressure messages and no system common ones.
+int DataBytesOf(uint8_t status) {
+  switch (status & 0xF0) {
+    case 0x80:
+    case 0x90:
+    case 0xB0:
+    case 0xE0:
+      return 2;
+    case 0xC0:
+      return 1;
+    default:
+      return -1;
+  }
+}
+
 }  // namespace
 
 MidiFileContents ReadMidiFile(const std::vector<uint8_t>& file) {
@@ -174,7 +191,12 @@ MidiFileContents ReadMidiFile(const std::vector<uint8_t>& file) {
       uint64_t length = r.VarLength();
       std::vector<uint8_t> data;
       for (uint64_t i = 0; i < length; ++i) data.push_back(r.Byte());
-      if (type == 0x51 && length == 3) out.tempo = (data[0] << 16) | (data[1] << 8) | data[2];
+      if (type == 0x51 && length == 3) {
+        uint32_t tempo = (data[0] << 16) | (data[1] << 8) | data[2];
+        if (out.tempoMap.empty()) out.tempo = tempo;
+        out.tempoMap.emplace_back(tick, tempo);
+      }
+      if (type == 0x58 && length == 4 && data[0] == 4 && data[1] == 2) out.timeSignature44 = true;
       if (type == 0x2F) ended = true;
     } else if (status == 0xF0) {
       TimedBytes m{tick, {0xF0}};
@@ -182,8 +204,15 @@ MidiFileContents ReadMidiFile(const std::vector<uint8_t>& file) {
       for (uint64_t i = 0; i < length; ++i) m.bytes.push_back(r.Byte());
       out.messages.push_back(m);
     } else if (status >= 0x80) {
+      const int dataBytes = DataBytesOf(status);
+      if (dataBytes < 0) {
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%02X", status);
+        out.problem = std::string("status byte ") + hex + " of a message the player never sends";
+        return out;
+      }
       TimedBytes m{tick, {status}};
-      for (int i = 0; i < pc::MidiDataBytes(status); ++i) m.bytes.push_back(r.Byte());
+      for (int i = 0; i < dataBytes; ++i) m.bytes.push_back(r.Byte());
       out.messages.push_back(m);
     } else {
       out.runningStatus = true;
@@ -197,6 +226,19 @@ MidiFileContents ReadMidiFile(const std::vector<uint8_t>& file) {
   }
   out.ok = true;
   return out;
+}
+
+double SecondsAt(const MidiFileContents& file, uint64_t tick) {
+  double seconds = 0;
+  uint64_t from = 0;
+  uint32_t tempo = 500000;  // the Standard MIDI File's default until a tempo event
+  for (const auto& [at, next] : file.tempoMap) {
+    if (at >= tick) break;
+    seconds += double(at - from) * tempo / 1e6 / file.division;
+    from = at;
+    tempo = next;
+  }
+  return seconds + double(tick - from) * tempo / 1e6 / file.division;
 }
 
 ScratchDir::ScratchDir() {
@@ -245,9 +287,12 @@ std::string Slurp(const std::filesystem::path& path) {
 }  // namespace
 
 ToolRun RunNotewright(const std::vector<std::string>& arguments,
-                      const std::filesystem::path& directory) {
+                      const std::filesystem::path& directory,
+                      const std::vector<std::string>& environment) {
   ScratchDir capture;
-  std::string command = "cd " + Quoted(directory.string()) + " && " + Quoted(NOTEWRIGHT_BINARY);
+  std::string command = "cd " + Quoted(directory.string()) + " && env";
+  for (const std::string& word : environment) command += " " + Quoted(word);
+  command += " " + Quoted(NOTEWRIGHT_BINARY);
   for (const std::string& argument : arguments) command += " " + Quoted(argument);
   command += " > " + Quoted((capture / "out").string()) + " 2> " +
              Quoted((capture / "err").string()) + " < /dev/null";

@@ -53,11 +53,15 @@ struct MidiFileContents {
   bool ok = false;
   std::string problem;
   int format = -1, tracks = 0, division = 0;
-  uint32_t tempo = 0;
+  uint32_t tempo = 0;                                   // the first tempo
+  std::vector<std::pair<uint64_t, uint32_t>> tempoMap;  // every tempo event: tick, us a quarter
+  bool timeSignature44 = false;
   bool runningStatus = false;        // a channel message without its status byte
   std::vector<TimedBytes> messages;  // channel and system exclusive messages
 };
 MidiFileContents ReadMidiFile(const std::vector<uint8_t>& file);
+// The time of `tick` in seconds, as a reader of the file's tempo map finds it.
+double SecondsAt(const MidiFileContents& file, uint64_t tick);
 
 // A scratch directory of its own, removed at the end.
 class ScratchDir {
@@ -80,8 +84,10 @@ struct ToolRun {
   std::string out;
   std::string err;
 };
-// Runs the built notewright with `arguments` (each quoted), in `directory`.
+// Runs the built notewright with `arguments` (each quoted), in `directory`; `environment` is
+// put before it as words of env(1): "-u", "NAME" or "NAME=value".
 ToolRun RunNotewright(const std::vector<std::string>& arguments,
-                      const std::filesystem::path& directory);
+                      const std::filesystem::path& directory,
+                      const std::vector<std::string>& environment = {});
 
 }  // namespace cli::testing

@@ -1,0 +1,107 @@
+// The musical timing of the exported file: bars and beats on the rows, and real time kept over
+// an hour of music by the tempo map; and the demonstration song as another program reads it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+#include "cli/midi_export.h"
+#include "test_song.h"
+
+namespace cli::testing {
+namespace {
+
+constexpr double kSecondsPerInterrupt = 32768.0 / 1193182.0;
+
+// The time of `tick` read from the map alone, as a sequencer reads it.
+double SecondsAt(const MidiTiming& timing, uint64_t tick) {
+  double seconds = 0;
+  uint64_t from = 0;
+  uint32_t tempo = 500000;
+  for (const TempoChange& change : timing.tempo) {
+    if (change.tick >= tick) break;
+    seconds += double(change.tick - from) * tempo / 1e6 / timing.division;
+    from = change.tick;
+    tempo = change.microsecondsPerQuarter;
+  }
+  return seconds + double(tick - from) * tempo / 1e6 / timing.division;
+}
+
+TEST(MusicalTiming, EveryInterruptOfAnHourStaysWithinAQuarterMillisecond) {
+  const uint64_t hour = uint64_t(3600 / kSecondsPerInterrupt) + 1;
+  for (int speed = 1; speed <= 15; ++speed) {
+    SCOPED_TRACE("speed " + std::to_string(speed));
+    MidiTiming timing = MusicalTiming(speed, hour);
+    ASSERT_EQ(timing.division, 4 * speed * 20);
+    ASSERT_EQ(timing.ticksPerInterrupt, 20u);
+    ASSERT_FALSE(timing.tempo.empty());
+    EXPECT_EQ(timing.tempo[0].tick, 0u);
+    EXPECT_NEAR(timing.tempo[0].microsecondsPerQuarter, 4 * speed * kSecondsPerInterrupt * 1e6,
+                0.5);
+    double worst = 0;
+    for (uint64_t n = 0; n <= hour; ++n) {
+      worst = std::max(worst, std::fabs(SecondsAt(timing, n * 20) - n * kSecondsPerInterrupt));
+    }
+    EXPECT_LT(worst, 0.26e-3);
+    // The map stays a tempo a sequencer shows, not a change at every beat.
+    const uint64_t beats = hour / (4 * speed);
+    EXPECT_LT(timing.tempo.size(), beats / 100 + 2);
+  }
+}
+
+// The demonstration soundtrack, exported both ways and read by mido: a tempo a musician plays
+// at, and every message where the exact file has it, within 2 ms over the whole song.
+TEST(MusicalTiming, DemoSongReadByMidoKeepsTheExactTimes) {
+  if (std::system("/usr/bin/python3 -c 'import mido' > /dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "python3-mido is not installed";
+  }
+  ScratchDir dir;
+  for (const char* form : {"musical", "exact"}) {
+    std::vector<std::string> arguments = {"export", NOTEWRIGHT_DEMO_SONG,
+                                          std::string(form) + ".mid"};
+    if (std::string(form) == "exact") arguments.push_back("--exact");
+    ToolRun run = RunNotewright(arguments, dir.Path());
+    ASSERT_EQ(run.status, 0) << run.err;
+  }
+  const std::string script =
+      "import mido, sys\n"
+      "for name in sys.argv[1:]:\n"
+      "    f = mido.MidiFile(name)\n"
+      "    t = 0.0\n"
+      "    for m in f:\n"
+      "        t += m.time\n"
+      "        if m.type == 'set_tempo':\n"
+      "            print(name, 'bpm', '%.6f' % mido.tempo2bpm(m.tempo))\n"
+      "        elif not m.is_meta:\n"
+      "            print(name, m.bin().hex(), '%.9f' % t)\n";
+  WriteFile(dir / "read.py", std::vector<uint8_t>(script.begin(), script.end()));
+  std::string command = "cd '" + dir.Path().string() +
+                        "' && /usr/bin/python3 read.py musical.mid exact.mid > read.txt";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::vector<uint8_t> text = ReadFile(dir / "read.txt");
+  std::istringstream lines(std::string(text.begin(), text.end()));
+  std::vector<std::pair<std::string, double>> musical, exact;
+  int tempos = 0;
+  for (std::string name, what, value; lines >> name >> what >> value;) {
+    if (what == "bpm") {
+      if (name == "musical.mid") {
+        ++tempos;
+        EXPECT_GE(std::stod(value), 40.0);
+        EXPECT_LE(std::stod(value), 240.0);
+      }
+      continue;
+    }
+    (name == "musical.mid" ? musical : exact).emplace_back(what, std::stod(value));
+  }
+  EXPECT_GE(tempos, 1);
+  ASSERT_EQ(musical.size(), exact.size());
+  ASSERT_GT(musical.size(), 100u);
+  for (size_t i = 0; i < musical.size(); ++i) {
+    EXPECT_EQ(musical[i].first, exact[i].first) << "message " << i;
+    EXPECT_NEAR(musical[i].second, exact[i].second, 2e-3) << "message " << i;
+  }
+}
+
+}  // namespace
+}  // namespace cli::testing
