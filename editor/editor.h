@@ -4,6 +4,13 @@
 #include <array>
 #include <cstdint>
 
+#include "editor/journal.h"
+#include "editor/manual_state.h"
+#include "editor/menu_state.h"
+#include "editor/mixer_state.h"
+#include "editor/pattern_editing.h"
+#include "editor/song_edit.h"
+#include "editor/undo_history.h"
 #include "pc/machine.h"
 #include "player/editor_cursors.h"
 #include "player/player.h"
@@ -35,6 +42,22 @@ struct Editor {
   player::StructureEditorState structure;
   player::PatternEditorState pattern;
   player::TimerTick timer;
+  // Every change to the soundtrack goes through here.
+  SongEdit edits{soundtrack, machine.memory};
+  // Listens at the edit door from the start.
+  UndoHistory history{*this};
+  // Every change on disk as it is made, for the next start to offer back after a crash.
+  Journal journal{*this};
+  PatternEditing patternEditing;
+  MenuState menu;
+  ManualState manual;
+  MixerState mixer;
+
+  // The loop's own view of trace mode, worked out at the top of each of its passes.
+  bool traceFollows = false;
+  // Set by a playback start, cleared by a new or loaded soundtrack: only then does the player's
+  // position belong to the soundtrack in memory.
+  bool playbackStarted = false;
 
   StartupStage stage = StartupStage::Started;
   uint8_t startVideoMode = 0;
@@ -43,8 +66,7 @@ struct Editor {
   std::array<char, 128> utilityPath{};
 };
 
-// The program entry: runs start-up and, for now, ends through Shutdown once the empty
-// soundtrack exists. Never returns.
+// The program entry: runs start-up and the structure editor's main loop. Never returns.
 [[noreturn]] void Startup(Editor& editor);
 // The orderly end: stops the player, frees the soundtrack, restores the timer, the video mode
 // and the verify flag, says goodbye. Never returns.
@@ -53,5 +75,12 @@ struct Editor {
 void SetupTextScreen(Editor& editor);
 // Creates the empty soundtrack; stops the player and resets the editors around it.
 void NewSong(Editor& editor);
+// What a new or loaded soundtrack asks of the editor: the player stopped and its preview note
+// released, the mutes cleared, the cursors and octave reset. For LoadSoundtrack too.
+song::NewSongHooks NewSongHooks(Editor& editor);
+// The cursors follow the music: trace mode is on and the player plays.
+inline bool TraceFollows(const Editor& editor) {
+  return editor.pattern.traceMode != 0 && editor.player.playing != 0;
+}
 
 }  // namespace editor

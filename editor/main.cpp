@@ -13,7 +13,8 @@ int EditorMain(pc::Machine& machine) {
 
 int main(int argc, char** argv) {
   // The image the editor keeps when it shrinks its memory block at start-up: its code, data and
-  // stack as a DOS program of this kind would need them.
-  pc::ProgramInfo info{"NOTEWR", &EditorMain, 0x1A00};
+  // stack as a DOS program of this kind would need them. Messages carry the name the user
+  // started, the launcher's.
+  pc::ProgramInfo info{"notewright", &EditorMain, 0x1A00};
   return pc::RunProgram(argc, argv, info);
 }

@@ -3,47 +3,54 @@
 #include "editor/awe32_environment.h"
 #include "editor/command_line.h"
 #include "editor/editor.h"
+#include "editor/load_dialog.h"
+#include "editor/main_loop.h"
+#include "editor/main_screen.h"
+#include "editor/pattern_editor.h"
+#include "editor/recovery.h"
 #include "editor/splash.h"
+#include "editor/startup_song.h"
 #include "editor/texts.h"
+#include "pc/dos_api/dos_calls.h"
+#include "pc/dos_psp.h"
 
 namespace editor {
 
 namespace {
 
-// DOS services start-up and shutdown issue.
-constexpr uint8_t kPrintText = 0x09;
-constexpr uint8_t kSetVerify = 0x2E;
-constexpr uint8_t kResizeBlock = 0x4A;
-constexpr uint8_t kExecute = 0x4B;
-constexpr uint8_t kTerminate = 0x4C;
-constexpr uint8_t kGetVerify = 0x54;
+// The "Downloading Samples..." window while the card's utility runs.
+constexpr int kDownloadBoxX = 24;
+constexpr int kDownloadBoxY = 23;
+constexpr int kDownloadBoxWidth = 32;
+constexpr int kDownloadBoxHeight = 3;
+constexpr int kDownloadFrameStyle = 1;
+constexpr uint8_t kDownloadFrameAttribute = 0x1F;
+constexpr uint8_t kDownloadTextAttribute = 0x9E;  // blinking yellow on blue
+
+// The editor's text screen: the title row and the makers' notice on it, the rest blank.
+constexpr int kScreenRows = 50;
+constexpr uint8_t kTitleRowAttribute = 0x4F;
+constexpr int kMakersNoticeColumn = 58;
+constexpr uint8_t kBlankScreenAttribute = 0x08;
+
+constexpr uint8_t kEarlyExitCode = 1;
+constexpr uint8_t kNormalExitCode = 0;
+constexpr uint8_t kVerifyOn = 1;
 
 void PrintThroughGuard(Editor& editor, const char* text) {
-  pc::DosRequest request;
-  request.function = kPrintText;
-  request.text = text;
-  editor.toolkit.DosCall(request);
+  pc::dos::Print(editor.toolkit.Guard(), text);
 }
 
 void PrintDirect(Editor& editor, const char* text) {
-  pc::DosRequest request;
-  request.function = kPrintText;
-  request.text = text;
-  editor.machine.dos.Call(request);
+  pc::dos::Print(editor.machine.dos, text);
 }
 
 void SetVerifyDirect(Editor& editor, uint8_t flag) {
-  pc::DosRequest request;
-  request.function = kSetVerify;
-  request.al = flag;
-  editor.machine.dos.Call(request);
+  pc::dos::SetVerify(editor.machine.dos, flag);
 }
 
 [[noreturn]] void Terminate(Editor& editor, uint8_t code) {
-  pc::DosRequest request;
-  request.function = kTerminate;
-  request.al = code;
-  editor.machine.dos.Call(request);
+  pc::dos::Terminate(editor.machine.dos, code);
   throw pc::ProgramEnd{code};  // terminate does not come back
 }
 
@@ -53,23 +60,21 @@ void SetVerifyDirect(Editor& editor, uint8_t flag) {
   if (textMode) editor.machine.video.SetMode(pc::kTextMode);
   PrintDirect(editor, message);
   SetVerifyDirect(editor, editor.startVerifyFlag);
-  Terminate(editor, 1);
+  Terminate(editor, kEarlyExitCode);
 }
 
 // Runs the card's utility inside the "Downloading Samples..." window. Returns false when it is
 // missing (DOS errors 2 and 3); any other failure goes to the guard, which ends the program.
 bool RunAwe32Utility(Editor& editor) {
   ui::UiToolkit& ui = editor.toolkit;
-  ui.OpenWindow(24, 23, 32, 3);
-  ui.DrawFrame(24, 23, 32, 3, 1, 0x1F);
-  ui.PrintText(texts::kDownloadingSamples, 0x9E);
+  ui.OpenWindow(kDownloadBoxX, kDownloadBoxY, kDownloadBoxWidth, kDownloadBoxHeight);
+  ui.DrawFrame(kDownloadBoxX, kDownloadBoxY, kDownloadBoxWidth, kDownloadBoxHeight,
+               kDownloadFrameStyle, kDownloadFrameAttribute);
+  ui.PrintText(texts::kDownloadingSamples, kDownloadTextAttribute);
 
-  pc::DosRequest request;
-  request.function = kExecute;
-  request.al = 0;  // load and execute, the parent waits
-  request.name = editor.utilityPath.data();
-  request.commandTail = texts::kUtilityTail;
-  pc::DosResult result = editor.machine.dos.Call(request);
+  // The parent waits for the utility.
+  pc::DosResult result =
+      pc::dos::Execute(editor.machine.dos, editor.utilityPath.data(), texts::kUtilityTail);
   ui.CloseWindow();
   if (!result.carry) return true;
   uint16_t code = result.ErrorCode();
@@ -106,6 +111,8 @@ Editor::Editor(pc::Machine& machine)
   toolkit.SetShutdown([this] { Shutdown(*this); });
   // Closing the window is the user leaving: the same orderly end as Alt+X.
   machine.SetCloseHandler([this] { Shutdown(*this); });
+  edits.AddListener(&history);
+  edits.AddListener(&journal);
 }
 
 void SetupTextScreen(Editor& editor) {
@@ -116,21 +123,25 @@ void SetupTextScreen(Editor& editor) {
   const char* title = editor.midiMode.useMpu ? texts::kTitleMpu : texts::kTitleAwe32;
   for (int x = 0; x < pc::kTextColumns; ++x) {
     page[x * 2] = ' ';
-    page[x * 2 + 1] = 0x4F;
+    page[x * 2 + 1] = kTitleRowAttribute;
   }
   for (int i = 0; title[i]; ++i) page[i * 2] = uint8_t(title[i]);
   for (int i = 0; texts::kMakersNotice[i]; ++i)
-    page[(58 + i) * 2] = uint8_t(texts::kMakersNotice[i]);
-  for (int cell = pc::kTextColumns; cell < pc::kTextColumns * 50; ++cell) {
+    page[(kMakersNoticeColumn + i) * 2] = uint8_t(texts::kMakersNotice[i]);
+  for (int cell = pc::kTextColumns; cell < pc::kTextColumns * kScreenRows; ++cell) {
     page[cell * 2] = ' ';
-    page[cell * 2 + 1] = 0x08;
+    page[cell * 2 + 1] = kBlankScreenAttribute;
   }
   editor.toolkit.HideCursor();
 }
 
-void NewSong(Editor& editor) {
+song::NewSongHooks NewSongHooks(Editor& editor) {
   song::NewSongHooks hooks;
-  hooks.stopPlayback = [&editor] { editor.player.Stop(); };
+  hooks.stopPlayback = [&editor] {
+    editor.player.Stop();
+    ReleasePreviewNote(editor);
+    editor.playbackStarted = false;
+  };
   hooks.clearMutes = [&editor] { editor.player.muted.fill(0); };
   hooks.resetEditors = [&editor] {
     editor.structure.orderTop = 0;
@@ -138,35 +149,31 @@ void NewSong(Editor& editor) {
     editor.structure.orderColumn = 0;
     editor.pattern.octave = 3;
   };
-  song::NewSong(editor.soundtrack, editor.toolkit.Guard(), hooks);
+  return hooks;
+}
+
+void NewSong(Editor& editor) {
+  song::NewSong(editor.soundtrack, editor.toolkit.Guard(), NewSongHooks(editor));
 }
 
 void Startup(Editor& editor) {
   pc::Machine& machine = editor.machine;
 
   // 1. Keep only the program image, so that pattern blocks and window save areas can be had.
-  pc::DosRequest shrink;
-  shrink.function = kResizeBlock;
-  shrink.es = machine.dos.PspSegment();
-  shrink.bx = machine.dos.Config().imageParagraphs;
-  machine.dos.Call(shrink);
+  pc::dos::Resize(machine.dos, machine.dos.PspSegment(), machine.dos.Config().imageParagraphs);
 
   // 2. Video mode and verify flag, for Shutdown; verify on.
   editor.startVideoMode = machine.video.GetMode();
-  pc::DosRequest getVerify;
-  getVerify.function = kGetVerify;
-  editor.startVerifyFlag = uint8_t(editor.toolkit.DosCall(getVerify).ax);
-  pc::DosRequest setVerify;
-  setVerify.function = kSetVerify;
-  setVerify.al = 1;
-  editor.toolkit.DosCall(setVerify);
+  editor.startVerifyFlag = uint8_t(pc::dos::GetVerify(editor.toolkit.Guard()).ax);
+  pc::dos::SetVerify(editor.toolkit.Guard(), kVerifyOn);
 
   // 3, 4.
   ShowSplash(editor);
   machine.video.SetMode(pc::kTextMode);
 
   // 5.
-  CommandLineResult options = ParseCommandLine(machine.memory.At(machine.dos.PspSegment(), 0x80));
+  CommandLineResult options =
+      ParseCommandLine(machine.memory.At(machine.dos.PspSegment(), pc::kPspTailLength));
   if (options.malformed) EndEarly(editor, texts::kWhat, false);
   editor.midiMode = options.mode;
 
@@ -182,16 +189,26 @@ void Startup(Editor& editor) {
 
   // 8 to 11.
   SetupTextScreen(editor);
+  DrawMainFrames(editor);
   editor.timer.TimerInstall();
   editor.stage = StartupStage::TimerRunning;
   NewSong(editor);
   editor.stage = StartupStage::SongReady;
+  // The soundtrack the launcher was given, loaded and checked as the load dialog does.
+  LoadStartupSong(editor,
+                  [&editor](const song::LoadResult& result) { ShowLoadOutcome(editor, result); });
 
-  // The structure editor's main loop comes next; until it exists the program ends here.
-  Shutdown(editor);
+  // The journal starts from the soundtrack in memory; then a soundtrack an earlier run left
+  // unsaved is offered back.
+  editor.journal.Start();
+  OfferRecovery(editor);
+
+  MainLoop(editor);
 }
 
 void Shutdown(Editor& editor) {
+  // The journal first: it stays on disk when the soundtrack has unsaved changes.
+  editor.journal.End();
   // Each step undoes only what start-up has done.
   if (editor.stage >= StartupStage::PortReady) editor.player.Stop();
   if (editor.stage >= StartupStage::SongReady) NewSong(editor);
@@ -199,7 +216,7 @@ void Shutdown(Editor& editor) {
   editor.machine.video.SetMode(editor.startVideoMode);
   SetVerifyDirect(editor, editor.startVerifyFlag);
   PrintDirect(editor, texts::kFarewell);
-  Terminate(editor, 0);
+  Terminate(editor, kNormalExitCode);
 }
 
 }  // namespace editor

@@ -101,7 +101,7 @@ TEST(Shutdown, ARefusedPatternBlockEndsTheProgramInOrder) {
   Editor editor(machine);
   pc::InterruptHandler biosClock = machine.vectors.Get(8);
   pc::DosRequest shrink;  // as start-up does, so that DOS has memory to give
-  shrink.function = 0x4A;
+  shrink.function = pc::DosFunction::Resize;
   shrink.es = machine.dos.PspSegment();
   shrink.bx = machine.dos.Config().imageParagraphs;
   ASSERT_FALSE(machine.dos.Call(shrink).carry);
@@ -117,7 +117,7 @@ TEST(Shutdown, ARefusedPatternBlockEndsTheProgramInOrder) {
 
   // Leave DOS no block large enough for a pattern, but enough for the error box.
   pc::DosRequest hog;
-  hog.function = 0x48;
+  hog.function = pc::DosFunction::Allocate;
   hog.bx = uint16_t(machine.dos.LargestFreeBlock() - 64);
   ASSERT_FALSE(machine.dos.Call(hog).carry);
 

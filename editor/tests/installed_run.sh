@@ -6,12 +6,14 @@ set -euo pipefail
 build=$1
 prefix=$(mktemp -d)
 work=$(mktemp -d)
+# The editor keeps its journal of unsaved work here, not in the home directory.
+export XDG_STATE_HOME="$work/.state"
 trap 'rm -rf "$prefix" "$work"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 cd "$work"
 printf '@INTRO\r\n@NOTEWR\r\n' > notewrit.bat
-printf 'key Space\n' > script.txt
+printf 'key Space\nkey Alt+x\n' > script.txt
 output=$(env -u SOUND -u BLASTER NOTEWRIGHT_DRIVE=script.txt "$prefix/bin/notewright" 2>&1)
 expect() {
   if ! grep -qF -- "$1" <<<"$output"; then

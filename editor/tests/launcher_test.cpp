@@ -28,8 +28,8 @@ TEST(BatchFile, LinesLoseTheirEchoMarkAndLineEnds) {
 
 TEST(BatchFile, ProgramNamesAreMatchedWithoutRegardToCase) {
   InstallLayout layout{"/opt/nw"};
-  EXPECT_EQ(HostProgramFor(layout, "NOTEWR"), "/opt/nw/bin/notewr");
-  EXPECT_EQ(HostProgramFor(layout, "notewr.exe"), "/opt/nw/bin/notewr");
+  EXPECT_EQ(HostProgramFor(layout, "NOTEWR"), "/opt/nw/lib/notewright/notewr");
+  EXPECT_EQ(HostProgramFor(layout, "notewr.exe"), "/opt/nw/lib/notewright/notewr");
   EXPECT_EQ(HostProgramFor(layout, "Intro"), "/opt/nw/lib/notewright/INTRO");
   EXPECT_EQ(HostProgramFor(layout, "megaem.com"), "/opt/nw/lib/notewright/MEGAEM");
   EXPECT_EQ(HostProgramFor(layout, "FORMAT"), "");
@@ -45,8 +45,8 @@ class LauncherRun : public testing::Test {
     fs::create_directories(root_ / "prefix/bin");
     fs::create_directories(root_ / "prefix/lib/notewright");
     fs::create_directories(root_ / "work");
-    for (const char* program :
-         {"bin/notewr", "lib/notewright/INTRO", "lib/notewright/MEGAEM", "lib/notewright/EMUSET"}) {
+    for (const char* program : {"lib/notewright/notewr", "lib/notewright/INTRO",
+                                "lib/notewright/MEGAEM", "lib/notewright/EMUSET"}) {
       fs::path path = root_ / "prefix" / program;
       std::ofstream(path)
           << "#!/bin/sh\necho \"$(basename \"$0\") $* SOUND=$SOUND BLASTER=$BLASTER\" >> "
@@ -93,6 +93,60 @@ TEST_F(LauncherRun, KeepsTheUsersSoundAndBlaster) {
       "INTRO  SOUND=/somewhere BLASTER=A240 P300\nnotewr  SOUND=/somewhere BLASTER=A240 P300\n");
   unsetenv("SOUND");
   unsetenv("BLASTER");
+}
+
+// A soundtrack on the command line: the editor, started directly or through the batch file,
+// runs in the soundtrack's directory with its DOS name in NOTEWRIGHT_SONG; without one, a name
+// inherited from an editor's DOS shell is dropped.
+TEST_F(LauncherRun, SoundtrackGoesToTheEditorByItsDirectoryAndName) {
+  fs::create_directories(root_ / "songs");
+  std::ofstream(root_ / "songs" / "tune.trk") << "x";
+  fs::path editor = root_ / "prefix/lib/notewright/notewr";
+  std::ofstream(editor, std::ios::trunc)
+      << "#!/bin/sh\necho \"$(pwd) ${NOTEWRIGHT_SONG-unset} $*\" >> " << (root_ / "log").string()
+      << "\n";
+  fs::permissions(editor, fs::perms::owner_all);
+
+  StartupSong song;
+  std::string error;
+  ASSERT_TRUE(PrepareStartupSong("../songs/tune.trk", song, error)) << error;
+  EXPECT_EQ(song.dosBase, "TUNE");
+  std::ofstream(root_ / "work" / "notewrit.bat") << "@NOTEWR /GM\r\n";
+  EXPECT_EQ(RunLauncher(Layout(), {}, &song), 0);
+  fs::current_path(root_ / "work");
+  setenv("NOTEWRIGHT_SONG", "TUNE", 1);
+  EXPECT_EQ(RunLauncher(Layout(), {}), 0);
+  unsetenv("NOTEWRIGHT_SONG");
+  EXPECT_EQ(Log(), fs::canonical(root_ / "songs").string() + " TUNE /GM\n" +
+                       fs::canonical(root_ / "work").string() + " unset /GM\n");
+}
+
+TEST_F(LauncherRun, SoundtracksTheEditorCannotOpenAreRefused) {
+  fs::create_directories(root_ / "work" / "dir.trk");
+  for (const char* name : {"long-name.trk", "song.mid", "MIXED.trk", "mixed.trk"}) {
+    std::ofstream(root_ / "work" / name) << "x";
+  }
+  struct Case {
+    const char* path;
+    const char* message;
+  } cases[] = {
+      {"missing.trk", "No such file"},
+      {"dir.trk", "it is a directory"},
+      {"long-name.trk", "DOS names"},
+      {"song.mid", "DOS names"},
+      {"mixed.trk", "MIXED.trk, which the editor would load instead"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    StartupSong song;
+    std::string error;
+    EXPECT_FALSE(PrepareStartupSong(c.path, song, error));
+    EXPECT_NE(error.find(c.path), std::string::npos) << error;
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+  }
+  StartupSong song;
+  std::string error;
+  EXPECT_TRUE(PrepareStartupSong("MIXED.trk", song, error)) << error;
 }
 
 }  // namespace

@@ -104,6 +104,8 @@ constexpr const char* kBlaster = "A220 I5 D1 H5 P330 T6";
 constexpr const char* kFarewell = "Amber Quarry sends kisses...\n\r";
 // The splash picture waits for any key.
 constexpr const char* kPastSplash = "key Space\n";
+// Past the splash into the structure editor, then Alt+X.
+constexpr const char* kInAndOut = "key Space\nkey Alt+x\n";
 
 TEST_F(EditorProcess, WithoutTheCardsEnvironmentTheAwe32PathEnds) {
   ProcessRun run = Start({}, {}, kPastSplash);
@@ -136,14 +138,14 @@ TEST_F(EditorProcess, AnInterfaceThatDoesNotAnswerEndsStartUp) {
 
 TEST_F(EditorProcess, TheAwe32PathStartsAndEndsWithTheFarewell) {
   ProcessRun run =
-      Start({}, {{"SOUND", InstalledCardDirectory()}, {"BLASTER", kBlaster}}, kPastSplash);
+      Start({}, {{"SOUND", InstalledCardDirectory()}, {"BLASTER", kBlaster}}, kInAndOut);
   EXPECT_EQ(run.status, 0);
   ExpectInOrder(run.output, {"Welcome to Amber Quarry's Notewright!",
                              "Initializing MPU401 Uart interface...\r\n", kFarewell});
 }
 
 TEST_F(EditorProcess, TheMpuPathStartsAndEndsWithTheFarewell) {
-  ProcessRun run = Start({"/MIDI300"}, {}, kPastSplash);
+  ProcessRun run = Start({"/MIDI300"}, {}, kInAndOut);
   EXPECT_EQ(run.status, 0);
   ExpectInOrder(run.output, {"Initializing MPU401 Uart interface...\r\n", kFarewell});
 }

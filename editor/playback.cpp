@@ -1,0 +1,20 @@
+#include "editor/playback.h"
+
+#include "editor/editor.h"
+#include "editor/main_loop.h"
+
+namespace editor {
+
+void PlayOrStopPattern(Editor& editor) {
+  if (editor.player.playing != 0) {
+    editor.player.Stop();
+    return;
+  }
+  editor.edits.BeginAction(EditAction::OrderEntry);
+  editor.edits.SetOrderEntry(song::kPatternPlaySlot, editor.pattern.shownPattern);
+  editor.edits.SetOrderTranspose(song::kPatternPlaySlot, 0);
+  editor.edits.EndAction();
+  StartPlayback(editor, song::kPatternPlaySlot, 0);
+}
+
+}  // namespace editor

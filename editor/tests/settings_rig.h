@@ -1,0 +1,183 @@
+// Test support for the track-settings mode in process: a deterministic machine with the
+// editor's text screen and a soundtrack of three patterns, keys written as text, a look at the
+// text page, and a record of what reaches the edit door.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "editor/editor.h"
+#include "editor/track_settings.h"
+
+namespace editor::settings_testing {
+
+using song::TrackSetting;
+
+class Steps : public pc::Frontend {
+ public:
+  void WaitForKey(pc::Machine& machine) override {
+    if (steps.empty()) throw std::logic_error("the mode waits for a key the test lacks");
+    auto step = std::move(steps.front());
+    steps.pop_front();
+    step(machine);
+  }
+  void WaitFrame(pc::Machine&) override {}
+  std::deque<std::function<void(pc::Machine&)>> steps;
+};
+
+inline pc::MachineConfig Quiet() {
+  pc::MachineConfig config;
+  config.dos.echoToStdout = false;
+  return config;
+}
+
+inline pc::BiosKey Char(char c) {
+  return {uint8_t(c), 0};
+}
+inline const pc::BiosKey kEsc{0x1B, 0x01};
+inline const pc::BiosKey kEnter{0x0D, 0x1C};
+inline const pc::BiosKey kTab{0x09, 0x0F};
+inline const pc::BiosKey kUp{0, 0x48};
+inline const pc::BiosKey kDown{0, 0x50};
+inline const pc::BiosKey kLeft{0, 0x4B};
+inline const pc::BiosKey kRight{0, 0x4D};
+inline const pc::BiosKey kShiftTab{0, 0x0F, pc::kLeftShift};
+inline const pc::BiosKey kShiftRight{0, 0x4D, pc::kLeftShift};
+inline const pc::BiosKey kShiftLeft{0, 0x4B, pc::kRightShift};
+inline const pc::BiosKey kF1{0, 0x3B};
+
+// Keys written as text: one character each, and a few named keys in angle brackets.
+inline std::vector<pc::BiosKey> Keys(const std::string& text) {
+  std::vector<pc::BiosKey> keys;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '<') {
+      keys.push_back(Char(text[i]));
+      continue;
+    }
+    const size_t end = text.find('>', i);
+    const std::string name = text.substr(i + 1, end - i - 1);
+    i = end;
+    if (name == "esc") keys.push_back(kEsc);
+    if (name == "enter") keys.push_back(kEnter);
+    if (name == "tab") keys.push_back(kTab);
+    if (name == "up") keys.push_back(kUp);
+    if (name == "down") keys.push_back(kDown);
+    if (name == "left") keys.push_back(kLeft);
+    if (name == "right") keys.push_back(kRight);
+    if (name == "stab") keys.push_back(kShiftTab);
+    if (name == "sright") keys.push_back(kShiftRight);
+    if (name == "sleft") keys.push_back(kShiftLeft);
+    if (name == "f1") keys.push_back(kF1);
+    if (name == "home") keys.push_back({0, 0x47});
+    if (name == "end") keys.push_back({0, 0x4F});
+    if (name == "pgup") keys.push_back({0, 0x49});
+    if (name == "pgdn") keys.push_back({0, 0x51});
+    if (name == "ins") keys.push_back({0, 0x52});
+    if (name == "f3") keys.push_back({0, 0x3D});
+    if (name == "<") keys.push_back(Char('<'));
+  }
+  return keys;
+}
+
+inline std::string Text(const pc::Machine& machine, int x, int y, int count) {
+  const uint8_t* page = machine.memory.At(pc::kTextSegment);
+  std::string text;
+  for (int i = 0; i < count; ++i) text += char(page[(y * 80 + x + i) * 2]);
+  return text;
+}
+
+inline uint8_t Attribute(const pc::Machine& machine, int x, int y) {
+  return machine.memory.At(pc::kTextSegment)[(y * 80 + x) * 2 + 1];
+}
+
+// Counts what reaches the edit door, to show that the mode changes the song only through it.
+class Recorder : public SongEditListener {
+ public:
+  void ActionBegun(EditAction action) override { actions.push_back(action); }
+  void ActionEnded() override {}
+  void ByteChanged(const SongPlace& place, uint8_t, uint8_t after) override {
+    changes.push_back({place.block, place.offset, after});
+  }
+  void PatternAllocated(int) override {}
+  void SongReplacing(EditAction) override {}
+  void SongReplaced() override {}
+  struct Change {
+    int block, offset;
+    uint8_t after;
+  };
+  std::vector<EditAction> actions;
+  std::vector<Change> changes;
+};
+
+class SettingsMode : public testing::Test {
+ protected:
+  SettingsMode() : machine(Quiet()), editor(machine) {
+    machine.SetFrontend(&steps);
+    pc::DosRequest shrink;  // as start-up does, so that DOS has memory for blocks and boxes
+    shrink.function = pc::DosFunction::Resize;
+    shrink.es = machine.dos.PspSegment();
+    shrink.bx = machine.dos.Config().imageParagraphs;
+    machine.dos.Call(shrink);
+    SetupTextScreen(editor);
+    NewSong(editor);
+    for (int p = 0; p < 3; ++p) {
+      song::AllocatePattern(editor.soundtrack, editor.toolkit.Guard(), machine.memory);
+    }
+    // The structure cursor on an entry that names a pattern, as the pattern editor is entered.
+    editor.soundtrack.header.orderEntry(0) = 0;
+    editor.edits.AddListener(&recorder);
+  }
+  ~SettingsMode() override { editor.edits.RemoveListener(&recorder); }
+
+  void UseSet(song::InstrumentSet set) {
+    editor.midiMode.instrumentSet = set;
+    editor.midiMode.gmMode = set == song::InstrumentSet::GS ? 0 : 1;
+    editor.midiMode.highestInstrument = set == song::InstrumentSet::GS ? 188 : 127;
+  }
+  // The cursor on visible track `visible` of the view starting at `first`, as the cell mode
+  // leaves it (any position of the track).
+  void Cursor(int first, int visible, int position = 4) {
+    editor.pattern.firstTrack = uint8_t(first);
+    editor.pattern.cursorColumn = uint8_t(visible * 5 + position);
+  }
+  uint8_t& Byte(TrackSetting kind, int track, int pattern = 0) {
+    return editor.soundtrack.header.setting(kind, pattern, track);
+  }
+  void Push(const std::string& text) {
+    for (const pc::BiosKey& key : Keys(text)) ASSERT_TRUE(machine.keyboard.Push(key));
+  }
+  // What the mode is handed when it waits next.
+  void Then(std::function<void(pc::Machine&)> step) { steps.steps.push_back(std::move(step)); }
+  void ThenKeys(const std::string& text) {
+    Then([this, text](pc::Machine&) { Push(text); });
+  }
+  // Runs the mode over `keys` until it hands back to the cell mode.
+  void Run(const std::string& keys) {
+    Push(keys);
+    TrackSettingsMode(editor);
+  }
+  // The keys the mode left unread (and takes them out of the queue).
+  int KeysLeft() {
+    int left = 0;
+    pc::BiosKey key;
+    while (machine.keyboard.Pop(key)) ++left;
+    return left;
+  }
+
+  pc::Machine machine;
+  Steps steps;
+  Editor editor;
+  Recorder recorder;
+};
+
+inline constexpr auto GS = song::InstrumentSet::GS;
+inline constexpr auto GM = song::InstrumentSet::GM;
+inline constexpr auto MT32 = song::InstrumentSet::MT32;
+inline constexpr auto kInstrument = TrackSetting::Instrument;
+
+}  // namespace editor::settings_testing

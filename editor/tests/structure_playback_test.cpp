@@ -1,0 +1,110 @@
+// F1 in the structure editor plays the soundtrack in memory exactly as the player does on its
+// own: the same bytes at the same interrupts.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+
+#include "editor/main_loop.h"
+#include "editor/tests/editor_rig.h"
+
+namespace editor::testing {
+namespace {
+
+// Runs the next step each time the program waits for a key.
+class Steps : public pc::Frontend {
+ public:
+  void WaitForKey(pc::Machine& machine) override {
+    if (steps.empty()) throw Finished{};
+    auto step = std::move(steps.front());
+    steps.pop_front();
+    step(machine);
+  }
+  void WaitFrame(pc::Machine&) override {}
+  struct Finished {};
+  std::deque<std::function<void(pc::Machine&)>> steps;
+};
+
+// Bytes per interrupt: entry k holds what interrupt k + 1 sent; the first entry what came before
+// the first interrupt.
+using TickLog = std::vector<std::vector<uint8_t>>;
+
+// Two patterns with notes, commands and settings, arranged with a transpose and a go-to.
+void WriteSong(Editor& editor) {
+  SongEdit& edits = editor.edits;
+  for (int p = 0; p < 2; ++p) edits.AllocatePattern(editor.toolkit.Guard());
+  edits.BeginAction(EditAction::Note);
+  for (int row = 0; row < 64; row += 4) {
+    edits.SetNote(0, 0, row, uint8_t(37 + row % 12));
+    edits.SetNote(0, 3, row + 2, uint8_t(50 + row / 4));
+    edits.SetNote(1, 9, row, 37);
+  }
+  edits.SetNote(1, 1, 8, 97);                 // a cut
+  edits.SetCell(1, 2, 16, {0x31, 0x40, 60});  // speed 3 and command 1
+  edits.SetTrackSetting(song::TrackSetting::Instrument, 0, 3, 40);
+  edits.SetTrackSetting(song::TrackSetting::Pan, 1, 9, 20);
+  edits.SetOrderEntry(0, 0);
+  edits.SetOrderEntry(1, 1);
+  edits.SetOrderTranspose(1, 0x83);
+  edits.SetOrderEntry(2, song::kOrderGoTo);
+  edits.SetOrderTranspose(2, 1);
+  edits.EndAction();
+}
+
+TEST(StructurePlayback, F1SendsThePlayersOwnStream) {
+  constexpr int kTicks = 1500;
+  EditorRig rig;
+  rig.StartUp();
+  WriteSong(rig.editor);
+
+  Steps steps;
+  TickLog played;
+  steps.steps.push_back([&](pc::Machine& machine) {
+    rig.midi.bytes.clear();
+    machine.keyboard.Push({0, 0x3B});  // F1 on entry 0
+  });
+  steps.steps.push_back([&](pc::Machine& machine) {
+    played.push_back(rig.midi.bytes);
+    for (int i = 0; i < kTicks; ++i) {
+      rig.midi.bytes.clear();
+      machine.FireTimerInterrupt();
+      played.push_back(rig.midi.bytes);
+    }
+  });
+  rig.machine.SetFrontend(&steps);
+  try {
+    MainLoop(rig.editor);
+  } catch (const Steps::Finished&) {
+  }
+  rig.machine.SetFrontend(nullptr);
+
+  // The same soundtrack through a player of its own on another machine.
+  pc::Machine other(QuietMachine());
+  RecordedBytes bytes;
+  pc::Mpu401 mpu(0x330, bytes);
+  other.ports.Map(0x330, 2, mpu);
+  player::Player player(other.ports);
+  ASSERT_NE(player.port.Init(0x330), player::MpuPort::kInitFailed);
+  player.song = &rig.editor.soundtrack.header;
+  for (int p = 0; p < 2; ++p)
+    player.patternBlocks[p] = rig.machine.memory.At(rig.editor.soundtrack.patternTable[p]);
+  bytes.bytes.clear();
+  player.Start({.startPosition = 0, .follow = 1, .portAddress = 0x330, .gmMode = 0});
+  TickLog expected{bytes.bytes};
+  for (int i = 0; i < kTicks; ++i) {
+    bytes.bytes.clear();
+    player.Tick();
+    expected.push_back(bytes.bytes);
+  }
+
+  ASSERT_EQ(played.size(), expected.size());
+  size_t sounding = 0;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    ASSERT_EQ(played[i], expected[i]) << "interrupt " << i;
+    sounding += expected[i].size();
+  }
+  EXPECT_GT(sounding, 1000u);  // the song did play: notes, programs and controllers
+}
+
+}  // namespace
+}  // namespace editor::testing

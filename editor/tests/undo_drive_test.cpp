@@ -1,0 +1,65 @@
+// Ctrl+Z and Ctrl+Y as a user meets them: the change undone, the cursor back where it was made,
+// and a word in the message area.
+#include <gtest/gtest.h>
+
+#include "editor/tests/drive_run.h"
+#include "editor/tests/screen_reference.h"
+
+namespace editor::testing {
+namespace {
+
+Screen After(const std::string& keys) {
+  EditorDrive drive;
+  DriveResult run = drive.Run("key Space\n" + keys + "screen\nattrs\n");
+  EXPECT_EQ(run.status, 0) << run.output;
+  std::vector<Screen> screens = Screens(run);
+  if (screens.size() != 1) {
+    ADD_FAILURE() << run.dumps;
+    return Screen{std::vector<std::string>(50, std::string(80, ' ')),
+                  std::vector<std::string>(50, std::string(160, '0'))};
+  }
+  return screens[0];
+}
+
+constexpr const char* kThreePatterns = "key Shift+Ins\nkey Shift+Ins\nkey Shift+Ins\n";
+
+TEST(UndoKeys, CtrlZPutsTheEntryAndTheCursorBackAndSaysSo) {
+  Screen screen =
+      After(std::string(kThreePatterns) + "key Down\nkey Down\nkey Del\nkey Home\nkey Ctrl+z\n");
+  EXPECT_EQ(screen.Text(6, 4, 23), "00 Pattern 02       +00");
+  EXPECT_EQ(screen.Text(8, 4, 23), "02 Pattern 00       +00");
+  EXPECT_EQ(screen.Text(9, 4, 23), "03 Stop!            +00");
+  EXPECT_EQ(screen.Attributes(8, 7, 1), "4E");  // the cursor on the entry that was deleted
+  EXPECT_EQ(screen.Text(2, 3, 32), "Undone: entry deleted           ");
+}
+
+TEST(UndoKeys, CtrlYDoesItAgain) {
+  Screen screen =
+      After(std::string(kThreePatterns) + "key Down\nkey Down\nkey Del\nkey Ctrl+z\nkey Ctrl+y\n");
+  EXPECT_EQ(screen.Text(8, 4, 23), "02 Stop!            +00");
+  EXPECT_EQ(screen.Text(2, 3, 32), "Redone: entry deleted           ");
+}
+
+TEST(UndoKeys, UndoingANewPatternGivesItsMemoryBack) {
+  Screen before = After("");
+  Screen screen = After(std::string(kThreePatterns) + "key Ctrl+z\nkey Ctrl+z\nkey Ctrl+z\n");
+  EXPECT_EQ(screen.Text(6, 4, 23), "00 Stop!            +00");
+  EXPECT_EQ(screen.Text(44, 25, 4), " 12k");
+  EXPECT_EQ(screen.Text(48, 14, 3), before.Text(48, 14, 3));  // the free memory figure
+}
+
+TEST(UndoKeys, AnErasedSoundtrackComesBack) {
+  Screen screen = After(std::string(kThreePatterns) +
+                        "key Enter\ntype Chorus\nkey Enter\nkey Enter\nkey E\nkey y\nkey Ctrl+z\n");
+  EXPECT_EQ(screen.Text(6, 4, 23), "00 Chorus           +00");
+  EXPECT_EQ(screen.Text(44, 25, 4), " 30k");
+  EXPECT_EQ(screen.Text(2, 3, 32), "Undone: erase all               ");
+}
+
+TEST(UndoKeys, NothingToUndoIsIgnored) {
+  Screen screen = After("key Ctrl+z\nkey Ctrl+y\n");
+  EXPECT_EQ(screen.Text(2, 3, 32), std::string(32, ' '));
+}
+
+}  // namespace
+}  // namespace editor::testing

@@ -1,0 +1,51 @@
+#include "editor/undo_keys.h"
+
+#include <cstring>
+
+#include "editor/editor.h"
+#include "editor/screen_cells.h"
+
+namespace editor {
+
+namespace {
+
+constexpr uint8_t kCtrlZ = 0x1A;
+constexpr uint8_t kCtrlY = 0x19;
+// The illegal-jump line of the player's message area, in the panel's own colour so that it
+// does not read as an error.
+constexpr int kMessageRow = 2, kMessageColumn = 3, kMessageWidth = 32;
+constexpr uint8_t kMessageAttribute = 0x70;
+
+void ShowMessage(Editor& editor, const char* verb, EditAction action) {
+  char text[kMessageWidth + 1];
+  std::memset(text, ' ', kMessageWidth);
+  text[kMessageWidth] = 0;
+  const char* name = ActionName(action);
+  size_t at = 0;
+  for (const char* part : {verb, name}) {
+    for (; *part && at < size_t(kMessageWidth); ++part) text[at++] = *part;
+  }
+  ScreenCells cells(editor.machine.memory);
+  for (int i = 0; i < kMessageWidth; ++i)
+    cells.Put(kMessageColumn + i, kMessageRow, uint8_t(text[i]), kMessageAttribute);
+}
+
+}  // namespace
+
+bool UndoKey(Editor& editor, const pc::BiosKey& key, UndoScope scope) {
+  EditAction action = EditAction::None;
+  bool contentsOnly = scope == UndoScope::PatternContents;
+  if (key.character == kCtrlZ && contentsOnly && editor.history.NextUndoReshapes()) return false;
+  if (key.character == kCtrlY && contentsOnly && editor.history.NextRedoReshapes()) return false;
+  if (key.character == kCtrlZ && editor.history.Undo(action)) {
+    ShowMessage(editor, "Undone: ", action);
+    return true;
+  }
+  if (key.character == kCtrlY && editor.history.Redo(action)) {
+    ShowMessage(editor, "Redone: ", action);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace editor
