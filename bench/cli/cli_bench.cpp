@@ -1,11 +1,14 @@
-// The command-line tools, each as a ratio against a reference run in the same process: the
-// export of a full soundtrack against copying its bytes, and the render against the fluidsynth
-// program rendering the exported file with the same SoundFonts (1 is par, lower is faster).
+// The command-line tools, each as a ratio against a reference that does the same work in the
+// same run (1 is par, lower is faster): the export of a full soundtrack against the player's
+// own run of it with the bytes going nowhere (the export adds the logging of every byte and the
+// MIDI file), and the render against the fluidsynth program rendering the exported file with the
+// same SoundFonts, each a whole process started through the shell.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -14,8 +17,12 @@
 
 #include "cli/midi_export.h"
 #include "cli/offline_run.h"
+#include "cli/song_run.h"
+#include "cli/song_source.h"
 #include "pc/machine.h"
+#include "pc/mpu401.h"
 #include "pc/sound/synth/embedded_synth.h"
+#include "player/player.h"
 #include "song/pattern_codec.h"
 #include "song/soundtrack.h"
 
@@ -64,10 +71,43 @@ std::vector<uint8_t> BusySoundtrack(int patterns) {
   return file;
 }
 
+// The bytes the MPU-401 is given, thrown away.
+class Nowhere : public pc::MidiByteSink {
+ public:
+  void Byte(uint8_t value) override { benchmark::DoNotOptimize(value); }
+};
+
+// Reference "silent player run": what cli::RunOffline does (the file loaded into a fresh
+// deterministic machine, the player driven one timer interrupt at a time until the soundtrack
+// stops), with the MPU-401's bytes thrown away instead of logged. The interrupts it took.
+uint64_t SilentPlayerRun(const std::vector<uint8_t>& file) {
+  pc::Machine machine;
+  Nowhere nowhere;
+  pc::Mpu401 mpu(cli::kMpuBase, nowhere);
+  machine.ports.Map(cli::kMpuBase, 2, mpu);
+  song::Soundtrack song;
+  std::string error;
+  if (!cli::LoadSong(machine, song, file, error)) return 0;
+  player::Player player(machine.ports);
+  player.port.Init(cli::kMpuBase);
+  cli::HandToPlayer(machine, song, player);
+  cli::RunLimits limits;
+  limits.maxNs = cli::kLongestRunNs;
+  cli::SongRun run(machine, player, limits);
+  machine.EnterMainFlow();
+  run.Install();
+  run.Start(song.header, {}, cli::GmModeFor(song.header, cli::GmChoice::FromFile));
+  while (!run.Over()) machine.FireTimerInterrupt();
+  machine.LeaveMainFlow();
+  return run.EndInterrupt();
+}
+
 void BM_ExportFullSoundtrack(benchmark::State& state) {
+  state.SetLabel("reference: silent player run");
   const std::vector<uint8_t> file = BusySoundtrack(song::kPatterns);
-  double exportSeconds = 0, copySeconds = 0;
+  double exportSeconds = 0, silentSeconds = 0;
   size_t midiBytes = 0;
+  uint64_t interrupts = 0, silentInterrupts = 0;
   for (auto _ : state) {
     auto start = Clock::now();
     cli::RunRecord record;
@@ -80,19 +120,22 @@ void BM_ExportFullSoundtrack(benchmark::State& state) {
         cli::StandardMidiFile(cli::SplitMessages(record.bytes), record.endInterrupt, "");
     benchmark::DoNotOptimize(midi.data());
     midiBytes = midi.size();
+    interrupts = record.endInterrupt;
     double mine = Seconds(start);
 
-    // The reference: copying the soundtrack's and the MIDI file's bytes once each.
     start = Clock::now();
-    std::vector<uint8_t> copy(file.size() + midi.size());
-    std::memcpy(copy.data(), file.data(), file.size());
-    std::memcpy(copy.data() + file.size(), midi.data(), midi.size());
-    benchmark::DoNotOptimize(copy.data());
-    copySeconds += Seconds(start);
+    silentInterrupts = SilentPlayerRun(file);
+    silentSeconds += Seconds(start);
     exportSeconds += mine;
     state.SetIterationTime(mine);
   }
-  state.counters["ratio_vs_copy"] = exportSeconds / copySeconds;
+  if (silentInterrupts != interrupts) {
+    state.SkipWithError("the silent run played a different length");
+    return;
+  }
+  state.counters["ratio_vs_silent_run"] = exportSeconds / silentSeconds;
+  state.counters["interrupts"] = double(interrupts);
+  state.counters["trk_bytes"] = double(file.size());
   state.counters["midi_bytes"] = double(midiBytes);
 }
 BENCHMARK(BM_ExportFullSoundtrack)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -104,7 +147,10 @@ double TimeCommand(const std::string& command) {
 }
 
 void BM_RenderAgainstFluidsynth(benchmark::State& state) {
-  const auto dir = std::filesystem::temp_directory_path() / "notewright_cli_bench";
+  state.SetLabel("reference: fluidsynth program render");
+  // A directory of this process's own: another build's benchmark may run at the same time.
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("notewright_cli_bench_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   const std::vector<uint8_t> file = BusySoundtrack(4);  // about 42 s of music
   {
@@ -140,4 +186,16 @@ BENCHMARK(BM_RenderAgainstFluidsynth)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  std::printf(
+      "References, run in this process:\n"
+      "  silent player run: the export's own player run of the same soundtrack (file loaded,\n"
+      "    player driven interrupt by interrupt to its Stop) with the bytes thrown away: no\n"
+      "    byte log, no message split, no MIDI file.\n"
+      "  fluidsynth program render: `fluidsynth -ni -q -F` of the exported MIDI file with the\n"
+      "    GM and GS SoundFonts, started through the shell as `notewright render` is.\n");
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

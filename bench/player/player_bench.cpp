@@ -32,8 +32,8 @@ class VectorServices : public pc::DosCaller {
   explicit VectorServices(pc::InterruptVectors& vectors) : vectors_(vectors) {}
   pc::DosResult Call(const pc::DosRequest& request) override {
     pc::DosResult result;
-    if (request.function == 0x35) result.handler = vectors_.Get(request.al);
-    if (request.function == 0x25) vectors_.Set(request.al, request.handler);
+    if (request.function == pc::DosFunction::GetVector) result.handler = vectors_.Get(request.al);
+    if (request.function == pc::DosFunction::SetVector) vectors_.Set(request.al, request.handler);
     return result;
   }
 
@@ -107,7 +107,7 @@ void RowTickWithDisplays(benchmark::State& state) {
                                                  bench.pattern});
   timer.TimerInstall();
   bench.pattern.traceMode = 1;
-  bench.player.Start(0, 0, kPort, 0);
+  bench.player.Start({.startPosition = 0, .follow = 0, .portAddress = kPort, .gmMode = 0});
   bench.player.speed = 1;
   for (int r = 0; r < song::kRows; ++r) bench.block[CellOffset(0, Plane::Effect, r)] = 0x10;
   for (int warm = 0; warm < 64; ++warm) bench.machine.FireTimerInterrupt();
@@ -130,7 +130,7 @@ BENCHMARK(RowTickWithDisplays);
 // channels, so the trace sends a bend or volume change for nearly every slot.
 void EffectsTickAllSlides(benchmark::State& state) {
   Bench bench;
-  bench.player.Start(0, 0, kPort, 0);
+  bench.player.Start({.startPosition = 0, .follow = 0, .portAddress = kPort, .gmMode = 0});
   bench.player.Tick();  // row 0: allocation and the notes
   auto restart = [&bench] {
     for (int t = 0; t < song::kTracks; ++t) {

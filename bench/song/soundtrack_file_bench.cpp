@@ -1,11 +1,15 @@
-// Saving and loading a full 64-pattern soundtrack through the machine's DOS services, reported
-// as ratios against copying a file of the same size with one read and one write on the host.
+// Saving and loading a full 64-pattern soundtrack through the machine's DOS services, each
+// reported as a ratio against the same work done directly on the host in the same run: the save
+// against compressing every pattern and writing the file with one host write, the load against
+// reading the file with one host read and expanding every pattern.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -13,6 +17,7 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "song/pattern_codec.h"
 #include "song/soundtrack_file.h"
 
 namespace {
@@ -33,7 +38,7 @@ struct Bench {
     config.dos.echoToStdout = false;
     machine = std::make_unique<pc::Machine>(config);
     pc::DosRequest shrink;
-    shrink.function = 0x4A;
+    shrink.function = pc::DosFunction::Resize;
     shrink.es = machine->dos.PspSegment();
     shrink.bx = config.dos.imageParagraphs;
     machine->dos.Call(shrink);
@@ -65,18 +70,52 @@ Bench& Shared() {
   return bench;
 }
 
-void CopyReference(benchmark::State& state) {
+// Reference "host write": the header and every pattern compressed with the song layer's own
+// code into one buffer, written to a fresh host file with one write.
+void HostWriteReference(benchmark::State& state) {
   Bench& b = Shared();
-  std::vector<uint8_t> buffer(b.fileBytes);
-  std::string from = (b.dir / "BENCH.TRK").string(), to = (b.dir / "COPY.TRK").string();
+  std::vector<uint8_t> file(song::kMaxSoundtrackFileBytes);
+  std::array<uint8_t, song::kMaxPatternCodeBytes> code;
+  const std::string to = (b.dir / "HOST.TRK").string();
+  for (auto _ : state) {
+    std::memcpy(file.data(), b.track.header.Data(), song::header::kSize);
+    size_t length = song::header::kSize;
+    for (int p = 0; p < b.track.header.patternCount(); ++p) {
+      size_t n = song::CompressPattern(b.track.Pattern(b.machine->memory, p).Bytes(), code);
+      std::memcpy(file.data() + length, code.data(), n);
+      length += n;
+    }
+    int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ssize_t put = write(out, file.data(), length);
+    close(out);
+    if (put != ssize_t(b.fileBytes)) state.SkipWithError("host write failed");
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(b.fileBytes));
+}
+
+// Reference "host read": the file read with one host read, its header copied and every pattern
+// expanded with the song layer's own code into blocks of its own.
+void HostReadReference(benchmark::State& state) {
+  Bench& b = Shared();
+  std::vector<uint8_t> file(b.fileBytes);
+  song::SongHeader header;
+  std::vector<std::array<uint8_t, song::pattern::kBlockBytes>> blocks(song::kPatterns);
+  const std::string from = (b.dir / "BENCH.TRK").string();
   for (auto _ : state) {
     int in = open(from.c_str(), O_RDONLY);
-    ssize_t got = read(in, buffer.data(), buffer.size());
+    ssize_t got = read(in, file.data(), file.size());
     close(in);
-    int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ssize_t put = write(out, buffer.data(), size_t(got));
-    close(out);
-    benchmark::DoNotOptimize(put);
+    std::memcpy(header.Data(), file.data(), song::header::kSize);
+    size_t at = song::header::kSize;
+    bool whole = got == ssize_t(file.size());
+    for (int p = 0; p < header.patternCount() && whole; ++p) {
+      song::PatternExpansion expanded = song::ExpandPattern(
+          std::span<const uint8_t>(file).subspan(at), std::span(blocks[size_t(p)]));
+      whole = expanded.complete;
+      at += expanded.codeBytes;
+    }
+    if (!whole) state.SkipWithError("host read failed");
+    benchmark::DoNotOptimize(blocks.data());
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(b.fileBytes));
 }
@@ -101,7 +140,8 @@ void Load(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(b.fileBytes));
 }
 
-BENCHMARK(CopyReference);
+BENCHMARK(HostWriteReference);
+BENCHMARK(HostReadReference);
 BENCHMARK(Save);
 BENCHMARK(Load);
 
@@ -119,13 +159,21 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  std::printf(
+      "References, run in this process:\n"
+      "  HostWriteReference: the header and the 64 patterns compressed by the song layer's code\n"
+      "    into one buffer, written to a host file with one write.\n"
+      "  HostReadReference: the file read with one host read, the header copied and the 64\n"
+      "    patterns expanded by the song layer's code.\n");
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  double reference = reporter.times["CopyReference"];
   std::printf("file of %zu bytes (64 patterns)\n", Shared().fileBytes);
-  for (const char* name : {"Save", "Load"}) {
-    if (reference > 0 && reporter.times.count(name))
-      std::printf("%s / one-read-one-write copy: %.2f\n", name, reporter.times[name] / reference);
+  const std::pair<const char*, const char*> ratios[] = {{"Save", "HostWriteReference"},
+                                                        {"Load", "HostReadReference"}};
+  for (const auto& [name, reference] : ratios) {
+    if (reporter.times[reference] > 0 && reporter.times.count(name))
+      std::printf("%s / %s: %.2f\n", name, reference,
+                  reporter.times[name] / reporter.times[reference]);
   }
   benchmark::Shutdown();
   return 0;

@@ -1,16 +1,18 @@
-// SoundFont loading and offline rendering, each as a ratio against the fluidsynth command-line
-// program doing the same work in a child process of the same run (lower is faster; 1 is par).
+// SoundFont loading and offline rendering by the embedded synthesizer, each as a ratio against
+// libfluidsynth doing the same work with the same SoundFonts in this process (fluid_reference.h;
+// lower is faster, 1 is par).
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench/sound/fluid_reference.h"
 #include "pc/sound/synth/offline_renderer.h"
 
 namespace {
@@ -21,20 +23,9 @@ double Seconds(Clock::time_point since) {
   return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-const std::string kFonts = std::string(pc::kGmSoundFont) + " " + pc::kGsSoundFont;
-const std::filesystem::path kDir = std::filesystem::temp_directory_path() / "notewright_bench";
-
-// Runs the command line; the seconds it took, or a negative number when it failed.
-double TimeCommand(const std::string& command) {
-  auto start = Clock::now();
-  int rc = std::system((command + " < /dev/null > /dev/null 2>&1").c_str());
-  return rc == 0 ? Seconds(start) : -1;
-}
-
-// The fluidsynth program loading both SoundFonts and quitting at once (its shell reads EOF).
-double CliLoadSeconds() {
-  return TimeCommand("fluidsynth -n -i -q -a file -o audio.file.name=/dev/null " + kFonts);
-}
+// A directory of this process's own: another build's benchmark may run at the same time.
+const std::filesystem::path kDir =
+    std::filesystem::temp_directory_path() / ("notewright_bench_" + std::to_string(getpid()));
 
 // The bench song: 8 channels, one note each per 1/8 s for 20 s, on several programs.
 struct Event {
@@ -95,64 +86,112 @@ void WriteMidiFile(const std::filesystem::path& path, std::vector<Event> events)
 }
 
 void BM_SoundFontLoad(benchmark::State& state) {
+  state.SetLabel("reference: libfluidsynth load");
   double ours = 0, theirs = 0;
+  int iteration = 0;
   for (auto _ : state) {
-    auto start = Clock::now();
-    pc::EmbeddedSynth synth;
-    bool ok = synth.WaitLoaded();
-    double mine = Seconds(start);
-    double cli = CliLoadSeconds();
-    if (!ok || cli < 0) {
-      state.SkipWithError("a SoundFont or the fluidsynth program is missing");
+    bool ok = false;
+    double mine = 0;
+    auto embedded = [&] {
+      auto start = Clock::now();
+      pc::EmbeddedSynth synth;
+      ok = synth.WaitLoaded();
+      mine = Seconds(start);
+    };
+    // Each side's synthesizer is gone before the other's is made, and they take turns to go
+    // first, so that neither always finds the other's memory just given back.
+    bench::FluidTimes reference;
+    if (iteration++ % 2 == 0) {
+      embedded();
+      reference = bench::FluidLoad();
+    } else {
+      reference = bench::FluidLoad();
+      embedded();
+    }
+    if (!ok || !reference.ok) {
+      state.SkipWithError("a SoundFont is missing");
       return;
     }
     state.SetIterationTime(mine);
     ours += mine;
-    theirs += cli;
+    theirs += reference.loadSeconds;
   }
-  state.counters["ratio_vs_fluidsynth_cli"] = ours / theirs;
+  state.counters["ratio_vs_libfluidsynth"] = ours / theirs;
 }
-BENCHMARK(BM_SoundFontLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SoundFontLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 
 void BM_OfflineRender(benchmark::State& state) {
+  state.SetLabel("reference: libfluidsynth render");
   std::filesystem::create_directories(kDir);
   const std::vector<Event> song = Song();
   const auto midi = kDir / "bench.mid";
   WriteMidiFile(midi, song);
   double ours = 0, theirs = 0, oursLoad = 0, theirsLoad = 0;
+  int iteration = 0;
   for (auto _ : state) {
-    auto start = Clock::now();
-    pc::OfflineRenderer renderer;
-    oursLoad += Seconds(start);
-    for (const Event& e : song) {
-      pc::MidiMessage m;
-      m.timeNs = e.timeNs;
-      m.length = uint8_t(e.bytes.size());
-      std::copy(e.bytes.begin(), e.bytes.end(), m.bytes.begin());
-      renderer.Add(m);
-    }
     std::string error;
-    bool ok = renderer.WriteWav((kDir / "ours.wav").string(), kSongNs - song.back().timeNs, error);
-    double mine = Seconds(start);
-    double cli = TimeCommand("fluidsynth -n -i -q -r 48000 -F " + (kDir / "theirs.wav").string() +
-                             " " + kFonts + " " + midi.string());
-    double cliLoad = CliLoadSeconds();
-    if (!ok || cli < 0 || cliLoad < 0) {
+    bool ok = false;
+    double mine = 0;
+    auto embedded = [&] {
+      auto start = Clock::now();
+      pc::OfflineRenderer renderer;
+      oursLoad += Seconds(start);
+      for (const Event& e : song) {
+        pc::MidiMessage m;
+        m.timeNs = e.timeNs;
+        m.length = uint8_t(e.bytes.size());
+        std::copy(e.bytes.begin(), e.bytes.end(), m.bytes.begin());
+        renderer.Add(m);
+      }
+      ok = renderer.WriteWav((kDir / "ours.wav").string(), kSongNs - song.back().timeNs, error);
+      mine = Seconds(start);
+    };
+    auto fluid = [&] {
+      return bench::FluidRender(midi.string(), (kDir / "theirs.wav").string(),
+                                kSongNs * 48000 / 1'000'000'000);
+    };
+    bench::FluidTimes reference;
+    if (iteration++ % 2 == 0) {
+      embedded();
+      reference = fluid();
+    } else {
+      reference = fluid();
+      embedded();
+    }
+    if (!ok || !reference.ok) {
       state.SkipWithError(("cannot render: " + error).c_str());
       return;
     }
     state.SetIterationTime(mine);
     ours += mine;
-    theirs += cli;
-    theirsLoad += cliLoad;
+    theirs += reference.totalSeconds;
+    theirsLoad += reference.loadSeconds;
   }
   // Whole runs (load, render, write), and the rendering alone with each side's load taken off.
-  state.counters["ratio_vs_fluidsynth_cli"] = ours / theirs;
+  state.counters["ratio_vs_libfluidsynth"] = ours / theirs;
   state.counters["render_only_ratio"] = (ours - oursLoad) / (theirs - theirsLoad);
   std::filesystem::remove_all(kDir);
 }
-BENCHMARK(BM_OfflineRender)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OfflineRender)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  // Both sides substitute the drum kit the fonts lack; the reference's warnings would say so
+  // at every iteration.
+  fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
+  std::printf(
+      "References, run in this process:\n"
+      "  libfluidsynth load: new settings and synthesizer set up as the embedded one (GS bank\n"
+      "    select, device 16, 48 kHz), sfload of FluidR3_GM.sf2 and FluidR3_GS.sf2; the clock\n"
+      "    stops once both are in.\n"
+      "  libfluidsynth render: the same load, then libfluidsynth's MIDI file player and file\n"
+      "    renderer write the bench song (the same 20 s, as a MIDI file) as a 16-bit stereo WAV,\n"
+      "    the same number of frames as the embedded synthesizer's;\n"
+      "    the clock stops once the file is closed.\n"
+      "Neither side's teardown is timed.\n");
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,17 +1,19 @@
 // The editor's start-up on the AWE32 path with the real sound system and synthesizer: from
 // building the machine to the editor's text screen (the moment the timer handler goes in,
 // right after the screen is set up), to the end of start-up, and the SoundFont load alone; each
-// as a ratio against the fluidsynth command-line program loading the same SoundFonts in a
-// child process of the same run (lower is faster; 1 is par).
+// as a ratio against libfluidsynth loading the same SoundFonts in this process
+// (bench/sound/fluid_reference.h; lower is faster, 1 is par).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
 
+#include "bench/sound/fluid_reference.h"
 #include "editor/editor.h"
 #include "pc/sound/sound_system.h"
 #include "pc/sound/synth/embedded_synth.h"
@@ -25,21 +27,17 @@ double Seconds(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double>(to - from).count();
 }
 
-// The fluidsynth program loading both SoundFonts and quitting at once. It is given a file
-// driver: with no sound hardware its default driver fails and it exits before loading.
-double CliLoadSeconds() {
-  std::string command = std::string("fluidsynth -n -i -q -a file -o audio.file.name=/dev/null ") +
-                        pc::kGmSoundFont + " " + pc::kGsSoundFont + " < /dev/null > /dev/null 2>&1";
-  auto start = Clock::now();
-  int rc = std::system(command.c_str());
-  return rc == 0 ? Seconds(start, Clock::now()) : -1;
-}
-
-// Answers the splash picture's key at once; every retrace is over immediately.
+// Answers every wait for a key at once; every retrace is over immediately.
 class AnswerAtOnce : public pc::Frontend {
  public:
-  void WaitForKey(pc::Machine& machine) override { machine.keyboard.Push({0x20, 0x39}); }
+  // The splash picture's key, then, in the structure editor, Alt+X: the orderly end.
+  void WaitForKey(pc::Machine& machine) override {
+    machine.keyboard.Push(keys_++ == 0 ? pc::BiosKey{0x20, 0x39} : pc::BiosKey{0x00, 0x2D});
+  }
   void WaitFrame(pc::Machine&) override {}
+
+ private:
+  int keys_ = 0;
 };
 
 // A SOUND directory holding the card's utility, for the life of the benchmark.
@@ -58,7 +56,7 @@ class CardDirectory {
 
 struct StartupTimes {
   double textScreen = -1;  // seconds to the editor's text screen
-  double whole = -1;       // seconds to the end of start-up (and its orderly end)
+  double whole = -1;       // seconds to the end of start-up, the first key and the orderly end
 };
 
 StartupTimes RunStartup(const CardDirectory& card) {
@@ -100,44 +98,69 @@ StartupTimes RunStartup(const CardDirectory& card) {
 }
 
 void BM_StartupToTextScreen(benchmark::State& state) {
+  state.SetLabel("reference: libfluidsynth load");
   CardDirectory card;
-  double toScreen = 0, whole = 0, cli = 0;
+  double toScreen = 0, whole = 0, fluid = 0;
+  int iteration = 0;
   for (auto _ : state) {
-    StartupTimes times = RunStartup(card);
-    double reference = CliLoadSeconds();
-    if (times.textScreen < 0 || reference < 0) {
-      state.SkipWithError("start-up did not reach the text screen, or fluidsynth is missing");
+    // The two take turns to go first (see BM_SoundFontLoad).
+    StartupTimes times;
+    bench::FluidTimes reference;
+    if (iteration++ % 2 == 0) {
+      times = RunStartup(card);
+      reference = bench::FluidLoad();
+    } else {
+      reference = bench::FluidLoad();
+      times = RunStartup(card);
+    }
+    if (times.textScreen < 0 || !reference.ok) {
+      state.SkipWithError("start-up did not reach the text screen, or a SoundFont is missing");
       return;
     }
     state.SetIterationTime(times.textScreen);
     toScreen += times.textScreen;
     whole += times.whole;
-    cli += reference;
+    fluid += reference.loadSeconds;
   }
-  state.counters["ratio_vs_fluidsynth_cli"] = toScreen / cli;
-  state.counters["whole_startup_ratio"] = whole / cli;
+  state.counters["ratio_vs_libfluidsynth"] = toScreen / fluid;
+  state.counters["whole_startup_ratio"] = whole / fluid;
 }
-BENCHMARK(BM_StartupToTextScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StartupToTextScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 
 void BM_SoundFontLoad(benchmark::State& state) {
-  double ours = 0, cli = 0;
+  state.SetLabel("reference: libfluidsynth load");
+  double ours = 0, fluid = 0;
+  int iteration = 0;
   for (auto _ : state) {
-    auto start = Clock::now();
-    pc::EmbeddedSynth synth;
-    bool ok = synth.WaitLoaded();
-    double mine = Seconds(start, Clock::now());
-    double reference = CliLoadSeconds();
-    if (!ok || reference < 0) {
-      state.SkipWithError("a SoundFont or the fluidsynth program is missing");
+    bool ok = false;
+    double mine = 0;
+    auto embedded = [&] {
+      auto start = Clock::now();
+      pc::EmbeddedSynth synth;
+      ok = synth.WaitLoaded();
+      mine = Seconds(start, Clock::now());
+    };
+    // Each side's synthesizer is gone before the other's is made, and they take turns to go
+    // first, so that neither always finds the other's memory just given back.
+    bench::FluidTimes reference;
+    if (iteration++ % 2 == 0) {
+      embedded();
+      reference = bench::FluidLoad();
+    } else {
+      reference = bench::FluidLoad();
+      embedded();
+    }
+    if (!ok || !reference.ok) {
+      state.SkipWithError("a SoundFont is missing");
       return;
     }
     state.SetIterationTime(mine);
     ours += mine;
-    cli += reference;
+    fluid += reference.loadSeconds;
   }
-  state.counters["ratio_vs_fluidsynth_cli"] = ours / cli;
+  state.counters["ratio_vs_libfluidsynth"] = ours / fluid;
 }
-BENCHMARK(BM_SoundFontLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SoundFontLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 
 }  // namespace
 
@@ -147,6 +170,12 @@ int main(int argc, char** argv) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   setenv("JACK_NO_START_SERVER", "1", 0);
   benchmark::Initialize(&argc, argv);
+  std::printf(
+      "Reference, run in this process:\n"
+      "  libfluidsynth load: new settings and synthesizer set up as the embedded one (GS bank\n"
+      "    select, device 16, 48 kHz), sfload of FluidR3_GM.sf2 and FluidR3_GS.sf2; the clock\n"
+      "    stops once both are in, before teardown, as it stops for the start-up and the\n"
+      "    embedded synthesizer's load.\n");
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

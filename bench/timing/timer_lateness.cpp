@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
 
   machine.EnterMainFlow();
   pc::DosRequest shrink;
-  shrink.function = 0x4A;
+  shrink.function = pc::DosFunction::Resize;
   shrink.es = machine.dos.PspSegment();
   shrink.bx = machine.dos.Config().imageParagraphs;
   machine.dos.Call(shrink);
@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
     player.patternBlocks[p] = p < soundtrack.header.patternCount()
                                   ? machine.memory.At(soundtrack.patternTable[p])
                                   : nullptr;
-  player.Start(0, 1, kMpuBase, 0);
+  player.Start({.startPosition = 0, .follow = 1, .portAddress = kMpuBase, .gmMode = 0});
 
   std::atomic<bool> busy{options.load > 0};
   std::vector<std::thread> load;

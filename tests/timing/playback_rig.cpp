@@ -3,7 +3,6 @@
 namespace timing {
 namespace {
 
-constexpr uint8_t kResizeBlock = 0x4A;
 constexpr uint8_t kEndPattern = 0x0F;
 
 }  // namespace
@@ -16,7 +15,7 @@ PlaybackRig::PlaybackRig(pc::Machine& machine, const RowSong& song)
       song_(song) {
   // The program keeps only its image, as start-up does, so pattern blocks can be had.
   pc::DosRequest shrink;
-  shrink.function = kResizeBlock;
+  shrink.function = pc::DosFunction::Resize;
   shrink.es = machine.dos.PspSegment();
   shrink.bx = machine.dos.Config().imageParagraphs;
   machine.dos.Call(shrink);
@@ -44,7 +43,7 @@ void PlaybackRig::Start() {
   player.patternBlocks.fill(nullptr);
   for (int p = 0; p < soundtrack.header.patternCount(); ++p)
     player.patternBlocks[p] = machine.memory.At(soundtrack.patternTable[p]);
-  player.Start(0, 1, kMpuBase, 0);
+  player.Start({.startPosition = 0, .follow = 1, .portAddress = kMpuBase, .gmMode = 0});
 }
 
 }  // namespace timing

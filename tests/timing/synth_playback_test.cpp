@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "pc/mpu401.h"
-#include "pc/sound/synth/audio_out.h"
+#include "pc/sdl/audio_out.h"
 #include "pc/sound/synth/embedded_synth.h"
 #include "pc/sound/synth/offline_renderer.h"
 #include "pc/sound/synth/sb16_mixer.h"
