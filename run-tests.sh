@@ -9,6 +9,12 @@ top=$(cd "$(dirname "$0")" && pwd)
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-dummy}
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 export JACK_NO_START_SERVER=1
+# The editor keeps a journal of unsaved work in the user's state directory; the tests' runs keep
+# theirs in a directory of their own, so they neither leave anything in the home directory nor
+# meet a journal of the user's.
+XDG_STATE_HOME=$(mktemp -d)
+export XDG_STATE_HOME
+trap 'rm -rf "$XDG_STATE_HOME"' EXIT
 jobs=$(nproc 2>/dev/null || echo 2)
 
 "$top/scripts/check-format.sh"

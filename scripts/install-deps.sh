@@ -8,12 +8,13 @@ packages=(
   libfluidsynth-dev fluidsynth fluid-soundfont-gm fluid-soundfont-gs
   librtmidi-dev
   libjack-jackd2-dev jackd2
-  libsndfile1-dev
+  libsndfile1-dev libpng-dev
   vgabios console-data
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   xvfb xauth
   python3-mido
+  zlib1g-dev desktop-file-utils man-db
 )
 
 missing=()
