@@ -201,7 +201,10 @@ void UndoHistory::Apply(const Step& step, bool backwards) {
         }
         break;
       case EventKind::Replaced:
-        RestoreSnapshot(editor_, backwards ? *event.songBefore : *event.songAfter, step.action);
+        // The soundtrack an undo or redo brings back is no fresh read of any file (an undone
+        // load returns the edits made before it): the journal must keep it as unsaved work.
+        RestoreSnapshot(editor_, backwards ? *event.songBefore : *event.songAfter,
+                        EditAction::SongRestored);
         break;
     }
   };

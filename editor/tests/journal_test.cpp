@@ -150,6 +150,28 @@ TEST_F(JournalTest, ASaveMakesItCleanAndAnOrderlyEndOfACleanRunRemovesIt) {
   EXPECT_FALSE(fs::exists(path));
 }
 
+// A load makes the journal clean, since the song equals its file; undoing the load brings back
+// the edits made before it, which no file holds, and redoing it is no fresh read of the file.
+TEST_F(JournalTest, UndoingOrRedoingALoadLeavesTheJournalUnsaved) {
+  auto rig = Started();
+  Editor& editor = rig->editor;
+  editor.edits.AllocatePattern(editor.toolkit.Guard());
+  editor.edits.SetNote(0, 2, 3, 61);
+  editor.edits.SongReplacing(EditAction::SongLoaded);
+  NewSong(editor);
+  editor.edits.SongReplaced();
+  ASSERT_TRUE(editor.journal.Clean());
+  EditAction action;
+  ASSERT_TRUE(editor.history.Undo(action));
+  ASSERT_EQ(action, EditAction::SongLoaded);
+  EXPECT_FALSE(editor.journal.Clean());
+  JournalContents read = ReadJournal(FileBytes(editor.journal.Store().JournalPath()));
+  EXPECT_FALSE(read.clean);
+  EXPECT_TRUE(SongBytes(read.song) == SongBytes(*TakeSnapshot(editor)));
+  ASSERT_TRUE(editor.history.Redo(action));
+  EXPECT_FALSE(editor.journal.Clean());
+}
+
 TEST_F(JournalTest, AnEndWithUnsavedChangesKeepsItForTheNextRun) {
   std::string path;
   {
