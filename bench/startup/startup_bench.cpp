@@ -15,7 +15,7 @@
 
 #include "bench/sound/fluid_reference.h"
 #include "editor/editor.h"
-#include "pc/sound/sound_system.h"
+#include "pc/host/host_session.h"
 #include "pc/sound/synth/embedded_synth.h"
 
 namespace {
@@ -66,7 +66,8 @@ StartupTimes RunStartup(const CardDirectory& card) {
   pc::MachineConfig config;
   config.dos.echoToStdout = false;
   config.dos.environment = {"SOUND=" + card.Path(), "BLASTER=A220 I5 D1 H5 P330 T6"};
-  pc::Machine machine(config);
+  pc::HostSession session(config, nullptr);
+  pc::Machine& machine = session.machine();
   // The timer handler is installed right after the text screen is built: the first moment the
   // screen can be presented with the editor running.
   machine.pit.OnDivisorChange([&](uint32_t) {
@@ -77,7 +78,7 @@ StartupTimes RunStartup(const CardDirectory& card) {
   pc::SoundOptions options;
   options.midiOut = "synth";
   options.blaster = "A220 I5 D1 H5 P330 T6";
-  std::unique_ptr<pc::SoundSystem> sound = pc::CreateSoundSystem(machine, options);
+  session.StartDevices(options);
   machine.EnterMainFlow();
   int exitCode = -1;
   {

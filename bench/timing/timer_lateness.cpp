@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "pc/host/host_session.h"
 #include "pc/machine.h"
-#include "pc/sound/sound_system.h"
 #include "player/player.h"
 #include "player/timer_tick.h"
 #include "song/soundtrack.h"
@@ -130,12 +130,13 @@ int main(int argc, char** argv) {
   pc::MachineConfig config;
   config.deterministic = false;
   config.dos.echoToStdout = false;
-  pc::Machine machine(config);
+  pc::HostSession session(
+      config, [](const std::string& line) { std::printf("sound: %s\n", line.c_str()); });
+  pc::Machine& machine = session.machine();
   pc::SoundOptions soundOptions;
   soundOptions.midiOut = "synth";
   soundOptions.audio = !options.discard;
-  std::unique_ptr<pc::SoundSystem> sound = pc::CreateSoundSystem(machine, soundOptions);
-  if (!sound->Problem().empty()) std::printf("sound: %s\n", sound->Problem().c_str());
+  session.StartDevices(soundOptions);
 
   machine.EnterMainFlow();
   pc::DosRequest shrink;
@@ -188,7 +189,7 @@ int main(int argc, char** argv) {
   player.Stop();
   machine.vectors.Set(pc::kTimerVector, probe.inner);
   timer.TimerRemove();
-  machine.StopTimerThread();
+  session.Stop();
   busy = false;
   for (std::thread& thread : load) thread.join();
 
@@ -202,7 +203,5 @@ int main(int argc, char** argv) {
               options.discard ? "discarding sink" : "embedded synthesizer", options.load);
   Report("lateness", lateness);
   Report("handler", handler);
-  machine.LeaveMainFlow();
-  sound->Silence();
   return count > 0 ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 // One session of the program on the host: the sound options read from the environment, the
 // machine and its sound devices started, problems said once each, and the teardown in its one
-// safe order. The editor's runner, the command-line player and the timing tests use it.
+// safe order. The editor's runner, the setup program, the command-line player, the timing tests
+// and the benches that need sound use it.
 #pragma once
 
 #include <functional>

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "pc/sound/sound_system.h"
+#include "pc/host/host_session.h"
 #include "playback_rig.h"
 #include "tests/support/jack_test_server.h"
 
@@ -72,12 +72,14 @@ class JackPlayback : public ::testing::TestWithParam<Run> {
     pc::MachineConfig config;
     config.deterministic = false;
     config.dos.echoToStdout = false;
-    pc::Machine machine(config);
+    std::string problems;
+    pc::HostSession session(config, [&](const std::string& line) { problems += line + "\n"; });
+    pc::Machine& machine = session.machine();
     pc::SoundOptions options;
     options.midiOut = "jack:nwtiming";
     options.audio = false;
-    auto sound = pc::CreateSoundSystem(machine, options);
-    ASSERT_EQ(sound->Problem(), "");
+    session.StartDevices(options);
+    ASSERT_EQ(problems, "");
 
     machine.EnterMainFlow();
     RowSong song;
@@ -99,9 +101,7 @@ class JackPlayback : public ::testing::TestWithParam<Run> {
     }
     EXPECT_FALSE(playing);
     rig.timer.TimerRemove();
-    machine.StopTimerThread();
-    machine.LeaveMainFlow();
-    sound->Silence();  // lets the queued messages out before the client leaves
+    session.Stop();  // silences the devices, which lets the queued messages out
   }
 
   testsupport::JackTestServer server_;
