@@ -2,7 +2,7 @@
 
 namespace pc {
 
-DosArena::DosArena(Memory& memory, Segment first, Segment end) : memory_(memory), end_(end) {
+DosArena::DosArena(Memory& memory, Segment first, Segment end) : memory_(memory) {
   // `first` is the first data paragraph: the chain's first control block lies just below it.
   blocks_.push_back(Block{first, uint32_t(end - first), kFree});
   WriteChain();

@@ -40,7 +40,6 @@ class DosArena {
   void WriteChain();  // the control blocks in memory, as a DOS program would find them
 
   Memory& memory_;
-  Segment end_;
   std::vector<Block> blocks_;  // contiguous, in address order
 };
 

@@ -170,8 +170,12 @@ TEST_P(PatternEditorScreens, ShowWhatTheKeysDid) {
   DrivenRun run = Drive(c.keys + "screen\nattrs\n");
   for (const ScreenCase::Expect& e : c.expect) {
     int width = int(std::max(e.text.size(), e.attrs.size() / 2));
-    if (!e.text.empty()) EXPECT_EQ(run.Text(e.y, e.x, width), e.text) << e.x << "," << e.y;
-    if (!e.attrs.empty()) EXPECT_EQ(run.Attributes(e.y, e.x, width), e.attrs) << e.x << "," << e.y;
+    if (!e.text.empty()) {
+      EXPECT_EQ(run.Text(e.y, e.x, width), e.text) << e.x << "," << e.y;
+    }
+    if (!e.attrs.empty()) {
+      EXPECT_EQ(run.Attributes(e.y, e.x, width), e.attrs) << e.x << "," << e.y;
+    }
   }
 }
 

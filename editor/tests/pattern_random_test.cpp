@@ -89,7 +89,9 @@ void ExpectWithinLimits(Editor& editor) {
   ASSERT_LE(p.blockEnd, 64);
   ASSERT_LE(p.octave, 7);
   ASSERT_LE(p.settingsField, 4);
-  if (p.showCellCursor) ASSERT_LT(p.shownPattern, header.patternCount());
+  if (p.showCellCursor) {
+    ASSERT_LT(p.shownPattern, header.patternCount());
+  }
   for (int pattern = 0; pattern < header.patternCount(); ++pattern) {
     song::ConstPatternView cells =
         editor.soundtrack.Pattern(static_cast<const pc::Memory&>(editor.machine.memory), pattern);

@@ -73,8 +73,10 @@ void ExpectWithinLimits(const Editor& editor) {
   for (int i = 0; i < song::kOrderEntries && !ended; ++i) {
     uint8_t entry = header.orderEntry(i);
     ended = entry == song::kOrderStop || entry == song::kOrderGoTo;
-    if (!ended) ASSERT_LT(entry, header.patternCount()) << "entry " << i;
-    if (!ended) ASSERT_EQ(header.orderTranspose(i) & 0x40, 0) << "transpose " << i;
+    if (!ended) {
+      ASSERT_LT(entry, header.patternCount()) << "entry " << i;
+      ASSERT_EQ(header.orderTranspose(i) & 0x40, 0) << "transpose " << i;
+    }
   }
   for (int p = 0; p < song::kPatterns; ++p) {
     for (int i = 0; i < song::header::kPatternNameSize; ++i) {
