@@ -29,7 +29,7 @@ int RunOffline(const std::vector<uint8_t>& file, const RunRequest& request, RunR
   pc::Machine machine;  // deterministic
   machine.midiLog.Enable(true);
   MessageRecorder recorder(record.messages);
-  pc::MidiRouter router(machine, &recorder);
+  pc::MidiRouter router(machine, machine.midiLog, &recorder);
   pc::Mpu401 mpu(kMpuBase, router);
   machine.ports.Map(kMpuBase, 2, mpu);
 

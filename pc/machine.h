@@ -11,6 +11,7 @@
 #include "pc/dos.h"
 #include "pc/frontend.h"
 #include "pc/keyboard.h"
+#include "pc/machine_parts.h"
 #include "pc/memory.h"
 #include "pc/midi_router.h"
 #include "pc/port_bus.h"
@@ -28,7 +29,7 @@ struct MachineConfig {
   DosConfig dos;
 };
 
-class Machine {
+class Machine final : public MachineClock, public MainFlowWaits {
  public:
   explicit Machine(MachineConfig config = {});
   ~Machine();
@@ -76,8 +77,8 @@ class Machine {
   }
 
   // --- Waiting services of the main flow.
-  BiosKey ReadKey();   // INT 16h AH=10h (and 00h): waits until a key is queued
-  void WaitRetrace();  // one display frame
+  BiosKey ReadKey() override;   // INT 16h AH=10h (and 00h): waits until a key is queued
+  void WaitRetrace() override;  // one display frame
   // Asked by a front-end (window closed): the next ReadKey runs the close handler, which the
   // program sets to its orderly shutdown; without one the program simply ends.
   void RequestClose() { closeRequested_ = true; }
@@ -90,11 +91,13 @@ class Machine {
   void FireTimerInterrupt();
   // The same with an explicit deadline (the timer thread's absolute schedule).
   void FireTimerInterruptAt(int64_t deadlineNs);
-  uint64_t InterruptCount() const { return interruptCount_.load(std::memory_order_relaxed); }
-  bool InInterrupt() const { return inInterrupt_; }
+  uint64_t InterruptCount() const override {
+    return interruptCount_.load(std::memory_order_relaxed);
+  }
+  bool InInterrupt() const override { return inInterrupt_; }
   // Machine time in ns since the machine started: inside a handler the deadline of the interrupt
   // being handled, otherwise now (deterministic: the deadline of the last interrupt).
-  int64_t NowNs() const;
+  int64_t NowNs() const override;
   int64_t StartTimeNs() const { return startNs_; }
   void StartTimerThread();  // real-time machines: interrupts at the PIT's rate from now on
   void StopTimerThread();

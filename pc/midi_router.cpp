@@ -1,18 +1,16 @@
 #include "pc/midi_router.h"
 
-#include "pc/machine.h"
-
 namespace pc {
 
 void MidiRouter::Byte(uint8_t value) {
-  machine_.midiLog.Record(machine_.InterruptCount(), value);
+  log_.Record(clock_.InterruptCount(), value);
   if (assembler_.Feed(value, message_)) {
-    message_.timeNs = machine_.NowNs();
+    message_.timeNs = clock_.NowNs();
     // A channel message of the main flow (the note preview, a stop's note-offs) is prompt. A
     // system-exclusive one (the reverb and chorus types at a start, or from the menu) keeps its
     // time: it changes the effects the music is mixed in, and stays on the tick grid with it.
     uint8_t status = message_.bytes[0];
-    message_.prompt = !machine_.InInterrupt() && status >= 0x80 && status < 0xF0;
+    message_.prompt = !clock_.InInterrupt() && status >= 0x80 && status < 0xF0;
     if (sink_) sink_->Send(message_);
   }
 }

@@ -5,11 +5,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "pc/machine_parts.h"
 #include "pc/midi.h"
 
 namespace pc {
 
-class Machine;
+class MidiLog;
 
 struct MidiLogEntry {
   uint64_t interrupt = 0;  // interrupts fired before the byte was written (during: its number)
@@ -18,7 +19,9 @@ struct MidiLogEntry {
 
 class MidiRouter : public MidiByteSink {
  public:
-  MidiRouter(Machine& machine, MidiSink* sink) : machine_(machine), sink_(sink) {}
+  // `log` is the machine-wide byte log (recording only while it is enabled).
+  MidiRouter(const MachineClock& clock, MidiLog& log, MidiSink* sink)
+      : clock_(clock), log_(log), sink_(sink) {}
 
   void Byte(uint8_t value) override;
 
@@ -28,7 +31,8 @@ class MidiRouter : public MidiByteSink {
   void Reset() { assembler_.Reset(); }
 
  private:
-  Machine& machine_;
+  const MachineClock& clock_;
+  MidiLog& log_;
   MidiSink* sink_;
   MidiAssembler assembler_;
   MidiMessage message_;

@@ -58,7 +58,7 @@ void FormatNumberCells(uint32_t value, uint8_t hundredths, int width, bool withD
 void UiToolkit::FormatNumber(uint32_t value, uint8_t hundredths, int width, bool withDecimals,
                              uint8_t attribute, uint16_t screenOffset) {
   FormatNumberCells(value, hundredths, width, withDecimals, attribute,
-                    machine_.memory.At(pc::kTextSegment, screenOffset));
+                    memory_.At(pc::kTextSegment, screenOffset));
 }
 
 void UiToolkit::FormatNumber(uint32_t value, uint8_t hundredths, int width, bool withDecimals,

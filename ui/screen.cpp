@@ -28,26 +28,30 @@ bool ToStandardKey(pc::BiosKey& key) {
 
 }  // namespace
 
-UiToolkit::UiToolkit(pc::Machine& machine, ToolkitVariant variant, pc::DosCaller* services)
-    : machine_(machine), variant_(variant), guard_(*this, services ? *services : machine.dos) {
+UiToolkit::UiToolkit(ToolkitParts parts, ToolkitVariant variant)
+    : memory_(parts.memory),
+      video_(parts.video),
+      waits_(parts.waits),
+      variant_(variant),
+      guard_(*this, parts.dos) {
   ClearFields();
 }
 
 void UiToolkit::PutCell(uint16_t offset, uint8_t character, uint8_t attribute) {
-  machine_.memory.Write8(pc::Linear(pc::kTextSegment, offset), character);
-  machine_.memory.Write8(pc::Linear(pc::kTextSegment, uint16_t(offset + 1)), attribute);
+  memory_.Write8(pc::Linear(pc::kTextSegment, offset), character);
+  memory_.Write8(pc::Linear(pc::kTextSegment, uint16_t(offset + 1)), attribute);
 }
 
 void UiToolkit::PutAttribute(uint16_t offset, uint8_t attribute) {
-  machine_.memory.Write8(pc::Linear(pc::kTextSegment, uint16_t(offset + 1)), attribute);
+  memory_.Write8(pc::Linear(pc::kTextSegment, uint16_t(offset + 1)), attribute);
 }
 
 uint8_t UiToolkit::CharacterAt(uint16_t offset) const {
-  return machine_.memory.Read8(pc::Linear(pc::kTextSegment, offset));
+  return memory_.Read8(pc::Linear(pc::kTextSegment, offset));
 }
 
 uint8_t UiToolkit::AttributeAt(uint16_t offset) const {
-  return machine_.memory.Read8(pc::Linear(pc::kTextSegment, uint16_t(offset + 1)));
+  return memory_.Read8(pc::Linear(pc::kTextSegment, uint16_t(offset + 1)));
 }
 
 void UiToolkit::DrawFrame(int x, int y, int w, int h, int frameStyle, uint8_t attribute,
@@ -90,26 +94,26 @@ void UiToolkit::PrintText(const char* text, uint8_t attribute) {
 }
 
 void UiToolkit::HideCursor() {
-  machine_.video.SetCursorShape(0x20, 0x1F);
+  video_.SetCursorShape(0x20, 0x1F);
 }
 
 void UiToolkit::ShowBlockCursor() {
-  machine_.video.SetCursorShape(0x00, 0x1F);
+  video_.SetCursorShape(0x00, 0x1F);
 }
 
 void UiToolkit::SetCursorPos(int row, int column) {
-  machine_.video.SetCursorPosition(uint8_t(row), uint8_t(column));
+  video_.SetCursorPosition(uint8_t(row), uint8_t(column));
 }
 
 pc::BiosKey UiToolkit::ReadKey() {
   for (;;) {
-    pc::BiosKey key = machine_.ReadKey();
+    pc::BiosKey key = waits_.ReadKey();
     if (variant_ == ToolkitVariant::Editor || ToStandardKey(key)) return key;
   }
 }
 
 void UiToolkit::WaitRetrace() {
-  machine_.WaitRetrace();
+  waits_.WaitRetrace();
 }
 
 }  // namespace ui

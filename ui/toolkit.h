@@ -140,14 +140,26 @@ struct EditFormParams {
   const char* formTemplate = nullptr;
 };
 
+// What the toolkit works with: the text page in memory, the video BIOS's cursor, the main
+// flow's key and display waits, and the DOS services its guard issues requests to.
+struct ToolkitParts {
+  pc::Memory& memory;
+  pc::VideoBios& video;
+  pc::MainFlowWaits& waits;
+  pc::DosCaller& dos;
+};
+
 class UiToolkit {
  public:
-  // `services` are the DOS services the guard issues requests to; the machine's own by default.
-  UiToolkit(pc::Machine& machine, ToolkitVariant variant, pc::DosCaller* services = nullptr);
+  UiToolkit(ToolkitParts parts, ToolkitVariant variant);
+  // The parts of `machine`, with its own DOS services unless `services` are given.
+  UiToolkit(pc::Machine& machine, ToolkitVariant variant, pc::DosCaller* services = nullptr)
+      : UiToolkit(ToolkitParts{machine.memory, machine.video, machine,
+                               services ? *services : machine.dos},
+                  variant) {}
   UiToolkit(const UiToolkit&) = delete;
   UiToolkit& operator=(const UiToolkit&) = delete;
 
-  pc::Machine& Machine() { return machine_; }
   ToolkitVariant Variant() const { return variant_; }
 
   // --- Windows and text.
@@ -210,7 +222,9 @@ class UiToolkit {
   // Returns the failure of releasing the save area, if any.
   pc::DosResult CloseWindowVia(pc::DosCaller& via);
 
-  pc::Machine& machine_;
+  pc::Memory& memory_;
+  pc::VideoBios& video_;
+  pc::MainFlowWaits& waits_;
   ToolkitVariant variant_;
   WindowStack windows_;
   uint16_t printOrigin_ = 0;

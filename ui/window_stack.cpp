@@ -28,7 +28,7 @@ WindowOpening UiToolkit::OpenWindowVia(pc::DosCaller& via, int maxDepth, int x, 
   entry.saveArea = result.ax;
   entry.saved = true;
 
-  pc::Memory& memory = machine_.memory;
+  pc::Memory& memory = memory_;
   uint8_t* save = memory.At(entry.saveArea);
   for (int r = 0; r < entry.height; ++r) {
     uint16_t from = uint16_t(entry.offset + r * kRowBytes);
@@ -46,7 +46,7 @@ pc::DosResult UiToolkit::CloseWindowVia(pc::DosCaller& via) {
   WindowEntry entry = windows_.entries[--windows_.depth];
   if (!entry.saved) return {};
 
-  pc::Memory& memory = machine_.memory;
+  pc::Memory& memory = memory_;
   const uint8_t* save = memory.At(entry.saveArea);
   for (int r = 0; r < entry.height; ++r) {
     uint16_t to = uint16_t(entry.offset + r * kRowBytes);

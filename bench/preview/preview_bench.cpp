@@ -67,7 +67,8 @@ class OneKey : public pc::Frontend {
 // The editor on a new soundtrack with one pattern, its cursor on the note of track 1, the
 // MPU-401's messages going into `sink`.
 struct NoteKeyRig {
-  explicit NoteKeyRig(pc::MidiSink* sink) : router(rig.machine, sink), mpu(0x330, router) {
+  explicit NoteKeyRig(pc::MidiSink* sink)
+      : router(rig.machine, rig.machine.midiLog, sink), mpu(0x330, router) {
     rig.machine.ports.Map(0x330, 2, mpu);  // in place of the rig's, before start-up readies it
     rig.StartUp();
     editor::Editor& editor = rig.editor;

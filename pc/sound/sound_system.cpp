@@ -153,7 +153,7 @@ void HostSoundSystem::MapInterfaces() {
   if (!sink_) return;
   for (int i = 0; i < kMpuCount; ++i) {
     auto base = uint16_t(kFirstMpuBase + 0x10 * i);
-    routers_.push_back(std::make_unique<MidiRouter>(machine_, sink_));
+    routers_.push_back(std::make_unique<MidiRouter>(machine_, machine_.midiLog, sink_));
     interfaces_.push_back(std::make_unique<Mpu401>(base, *routers_.back()));
     if (!machine_.ports.Map(base, 2, *interfaces_.back())) {
       Report("The MPU-401 interfaces could not all be placed on the port bus.");

@@ -167,7 +167,7 @@ TEST(MidiRouterTest, MainFlowMessagesArePromptTicksAreNot) {
     }
   };
   Machine machine(ConfigFor("."));
-  MidiRouter router(machine, &sink);
+  MidiRouter router(machine, machine.midiLog, &sink);
   Tick tick{&router};
   machine.vectors.Set(kTimerVector, InterruptHandler{&Tick::Handler, &tick});
   for (uint8_t byte : {0x90, 0x3C, 0x40}) router.Byte(byte);

@@ -37,7 +37,7 @@ struct Rig {
     config.dos.fixedMonth = 3;
     config.dos.fixedDay = 7;
     machine = std::make_unique<pc::Machine>(config);
-    router = std::make_unique<pc::MidiRouter>(*machine, &sink);
+    router = std::make_unique<pc::MidiRouter>(*machine, machine->midiLog, &sink);
     mpu = std::make_unique<pc::Mpu401>(kMpuBase, *router);
     machine->ports.Map(kMpuBase, 2, *mpu);
     // As the programs start: only the program image is kept, so DOS has memory for the blocks.

@@ -83,7 +83,7 @@ class SynthPlayback : public ::testing::Test {
     {
       pc::Machine machine;
       PlaybackRig rig(machine, Song());
-      pc::MidiRouter router(machine, &recorder);
+      pc::MidiRouter router(machine, machine.midiLog, &recorder);
       pc::Mpu401 mpu(kMpuBase, router);
       machine.ports.Map(kMpuBase, 2, mpu);
       ASSERT_TRUE(rig.Install());
@@ -162,7 +162,7 @@ class SynthPlayback : public ::testing::Test {
     {
       pc::Machine machine;
       PlaybackRig rig(machine, Song());
-      pc::MidiRouter router(machine, &synth);
+      pc::MidiRouter router(machine, machine.midiLog, &synth);
       pc::Mpu401 mpu(kMpuBase, router);
       machine.ports.Map(kMpuBase, 2, mpu);
       EXPECT_TRUE(rig.Install());

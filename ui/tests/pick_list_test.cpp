@@ -151,5 +151,46 @@ TEST_F(PickListTest, BoxIsAsWideAsTheFirstItemAndShortItemsArePadded) {
   EXPECT_EQ(row2, row1);
 }
 
+// The toolkit needs no whole machine: given a text page, a video BIOS, key waits and DOS of a
+// test's own, the list reads its keys from those waits and takes its save area from that DOS.
+class ListedKeys : public pc::MainFlowWaits {
+ public:
+  explicit ListedKeys(std::deque<pc::BiosKey> keys) : keys_(std::move(keys)) {}
+  pc::BiosKey ReadKey() override {
+    if (keys_.empty()) throw std::logic_error("the list waits for a key the test lacks");
+    pc::BiosKey key = keys_.front();
+    keys_.pop_front();
+    ++keysRead;
+    return key;
+  }
+  void WaitRetrace() override {}
+  int keysRead = 0;
+
+ private:
+  std::deque<pc::BiosKey> keys_;
+};
+
+TEST(PickListOnParts, RunsOnTheToolkitsOwnPartsAlone) {
+  pc::Memory memory;
+  pc::Vga vga;
+  pc::VideoBios video(memory, vga);
+  video.SetMode(pc::kTextMode);
+  ListedKeys keys({kDown, kDown, kEnter});
+  FakeDos dos;
+  UiToolkit ui(ToolkitParts{memory, video, keys, dos}, ToolkitVariant::Editor);
+  std::string items = Items(5);
+  EXPECT_EQ(ui.PickList({.x = kX,
+                         .y = kY,
+                         .listAttribute = kListAttr,
+                         .itemAttribute = kItemAttr,
+                         .barAttribute = kBarAttr,
+                         .maxRows = 10,
+                         .items = items.c_str()}),
+            2);
+  EXPECT_EQ(keys.keysRead, 3);
+  EXPECT_EQ(dos.Count(uint8_t(pc::DosFunction::Allocate)), 1);
+  EXPECT_TRUE(dos.blocks.empty());
+}
+
 }  // namespace
 }  // namespace ui::test

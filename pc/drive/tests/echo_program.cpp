@@ -24,7 +24,7 @@ void PutHex(pc::Machine& machine, int x, int y, uint8_t value) {
 // The program's devices and its timer handler, taken down again however the program ends.
 struct Installation {
   pc::Machine& machine;
-  pc::MidiRouter router{machine, nullptr};
+  pc::MidiRouter router{machine, machine.midiLog, nullptr};
   pc::Mpu401 mpu{kMpuBase, router};
   pc::InterruptHandler previous;
 
