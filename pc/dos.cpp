@@ -12,7 +12,7 @@
 #include "pc/dos_psp.h"
 #include "pc/dos_search.h"
 #include "pc/host/console.h"
-#include "pc/machine.h"
+#include "pc/video.h"
 
 namespace pc {
 
@@ -58,22 +58,22 @@ struct DosServices::Impl {
   uint16_t returnCode = 0;          // 4Dh: of the last child
 };
 
-DosServices::DosServices(Machine& machine, DosConfig config)
-    : machine_(machine), config_(std::move(config)) {
+DosServices::DosServices(DosParts parts, DosConfig config)
+    : parts_(parts), config_(std::move(config)) {
   const size_t room = size_t(kPspSegment - 1 - kLowestArenaSegment) * 16;
   std::vector<uint8_t> environment = BuildEnvironmentBlock(config_.environment, config_.programPath,
                                                            std::min(room, kMaxEnvironmentBytes));
   const auto environmentParagraphs = uint16_t((environment.size() + 15) / 16);
   const auto first = Segment(kPspSegment - 1 - environmentParagraphs);
-  impl_ = std::make_unique<Impl>(machine.memory, first, config_.directory);
+  impl_ = std::make_unique<Impl>(parts_.memory, first, config_.directory);
 
   // As DOS starts a .EXE: the environment block, then the program's block from the PSP up,
   // owning all the rest until the program shrinks it.
   Segment environmentSegment = 0, psp = 0;
   impl_->arena.Allocate(environmentParagraphs, kPspSegment, environmentSegment);
   impl_->arena.Allocate(impl_->arena.LargestFreeBlock(), kPspSegment, psp);
-  std::copy(environment.begin(), environment.end(), machine.memory.At(environmentSegment));
-  WritePsp(machine.memory, psp, environmentSegment, kArenaEnd, BuildCommandTail(config_.arguments));
+  std::copy(environment.begin(), environment.end(), parts_.memory.At(environmentSegment));
+  WritePsp(parts_.memory, psp, environmentSegment, kArenaEnd, BuildCommandTail(config_.arguments));
 }
 
 DosServices::~DosServices() = default;
@@ -93,7 +93,7 @@ DosResult DosServices::Call(const DosRequest& request) {
       if (!request.text) return result;
       size_t length = 0;
       while (length < kMaxDollarText && request.text[length] != '$') ++length;
-      for (size_t i = 0; i < length; ++i) machine_.video.Teletype(uint8_t(request.text[i]));
+      for (size_t i = 0; i < length; ++i) parts_.video.Teletype(uint8_t(request.text[i]));
       if (config_.echoToStdout && length > 0) {
         std::fwrite(request.text, 1, length, stdout);
         std::fflush(stdout);
@@ -103,8 +103,8 @@ DosResult DosServices::Call(const DosRequest& request) {
     }
     case DosFunction::FindFirstFcb:
     case DosFunction::FindNextFcb: {  // FCB find first / next: AL 0 found, 0xFF none
-      uint8_t* area = impl_->transferArea ? impl_->transferArea
-                                          : machine_.memory.At(kPspSegment, kPspTailLength);
+      uint8_t* area =
+          impl_->transferArea ? impl_->transferArea : parts_.memory.At(kPspSegment, kPspTailLength);
       bool found = request.function == DosFunction::FindFirstFcb
                        ? impl_->search.FindFirst(static_cast<uint8_t*>(request.buffer), area)
                        : impl_->search.FindNext(area);
@@ -115,7 +115,7 @@ DosResult DosServices::Call(const DosRequest& request) {
       impl_->transferArea = static_cast<uint8_t*>(request.buffer);
       return result;
     case DosFunction::SetVector:
-      machine_.vectors.Set(request.al, request.handler);
+      parts_.vectors.Set(request.al, request.handler);
       return result;
     case DosFunction::GetDate: {
       int year = config_.fixedYear, month = config_.fixedMonth, day = config_.fixedDay;
@@ -136,7 +136,7 @@ DosResult DosServices::Call(const DosRequest& request) {
       if (request.al <= 1) verify_ = request.al == 1;
       return result;
     case DosFunction::GetVector:
-      result.handler = machine_.vectors.Get(request.al);
+      result.handler = parts_.vectors.Get(request.al);
       return result;
     case DosFunction::Create:
       return impl_->files.Create(request.name, request.cx);
@@ -200,7 +200,7 @@ DosResult DosServices::Execute(const DosRequest& request) {
   // shows it until the shell returns.
   if (program.commandInterpreter) {
     const char* notice = config_.terminalEmulator.empty() ? kShellInTerminal : kShellInWindow;
-    for (const char* c = notice; *c; ++c) machine_.video.Teletype(uint8_t(*c));
+    for (const char* c = notice; *c; ++c) parts_.video.Teletype(uint8_t(*c));
   }
   std::vector<std::string> arguments = SplitCommandTail(request.commandTail);
   std::string tail = request.commandTail ? request.commandTail : "";
@@ -209,18 +209,13 @@ DosResult DosServices::Execute(const DosRequest& request) {
   uint16_t error = 0;
   int exitStatus = -1;
   bool signaled = false;
-  Frontend* frontend = machine_.CurrentFrontend();
   // The child owns the terminal; the timer keeps running, with the lock free for it.
-  machine_.WithLockReleased([&] {
-    if (frontend) frontend->ChildStarting(machine_);
+  parts_.children.RunChild([&](const std::function<bool()>& whileWaiting) {
     if (execHooks_.beforeChild) execHooks_.beforeChild(program.path, tail);
-    std::function<bool()> whileWaiting;
-    if (frontend) whileWaiting = [&] { return frontend->ChildRunning(machine_); };
     SetChildRunning(true);
     error = SpawnAndWait(program, arguments, config_.directory, exitStatus, signaled, whileWaiting);
     SetChildRunning(false);
     if (execHooks_.afterChild) execHooks_.afterChild(program.path, error ? -1 : exitStatus);
-    if (frontend) frontend->ChildEnded(machine_);
   });
   if (error != 0) return Refused(error);
   // 4Dh: AH 0 for a normal end, 1 for one by the interrupt key (here: any signal).

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pc/dos_api/dos_api.h"
+#include "pc/machine_parts.h"
 #include "pc/memory.h"
 #include "pc/timer.h"
 
@@ -39,12 +40,24 @@ struct DosConfig {
   std::string terminalEmulator;
 };
 
+class VideoBios;
+
+// What DOS works with: conventional memory (the arena, the PSP, the environment), the video
+// BIOS for its text output, the interrupt vectors of 25h/35h, and the machine's way of running
+// a child program.
+struct DosParts {
+  Memory& memory;
+  VideoBios& video;
+  InterruptVectors& vectors;
+  ChildRunner& children;
+};
+
 class DosServices : public DosCaller {
  public:
   static constexpr Segment kPspSegment = 0x0800;
   static constexpr Segment kArenaEnd = 0xA000;  // 640 KB
 
-  DosServices(Machine& machine, DosConfig config);
+  DosServices(DosParts parts, DosConfig config);
   ~DosServices() override;
 
   DosResult Call(const DosRequest& request) override;
@@ -61,7 +74,7 @@ class DosServices : public DosCaller {
 
   struct Impl;
   std::unique_ptr<Impl> impl_;
-  Machine& machine_;
+  DosParts parts_;
   DosConfig config_;
   ExecHooks execHooks_;
   bool verify_ = false;

@@ -7,7 +7,8 @@
 namespace pc {
 
 Machine::Machine(MachineConfig config)
-    : dos(*this, config.dos), deterministic_(config.deterministic) {
+    : dos(DosParts{memory, video, vectors, *this}, config.dos),
+      deterministic_(config.deterministic) {
   startNs_ = MonotonicNs();
   ports.Map(Pit::kChannel0Port, 4, pit);
   ports.Map(Pic::kCommandPort, 2, pic);
@@ -56,6 +57,17 @@ void Machine::WithLockReleased(const std::function<void()>& wait) {
   lock_.unlock();
   Relock relock{*this};
   wait();
+}
+
+void Machine::RunChild(const ChildRun& child) {
+  Frontend* frontend = frontend_;
+  WithLockReleased([&] {
+    if (frontend) frontend->ChildStarting(*this);
+    std::function<bool()> whileWaiting;
+    if (frontend) whileWaiting = [&] { return frontend->ChildRunning(*this); };
+    child(whileWaiting);
+    if (frontend) frontend->ChildEnded(*this);
+  });
 }
 
 BiosKey Machine::ReadKey() {

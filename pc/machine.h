@@ -29,7 +29,7 @@ struct MachineConfig {
   DosConfig dos;
 };
 
-class Machine final : public MachineClock, public MainFlowWaits {
+class Machine final : public MachineClock, public MainFlowWaits, public ChildRunner {
  public:
   explicit Machine(MachineConfig config = {});
   ~Machine();
@@ -58,6 +58,8 @@ class Machine final : public MachineClock, public MainFlowWaits {
   bool MainFlowHoldsLock() const { return mainHolds_; }
   // Runs `wait` with the lock released (when the main flow holds it), and takes it back.
   void WithLockReleased(const std::function<void()>& wait);
+  // A child program's run (DOS 4Bh): the lock released, the front-end told and polled.
+  void RunChild(const ChildRun& child) override;
   // Runs `work` under the lock from code that does not hold it: a front-end inside one of the
   // main flow's waits copying the display or publishing the shift flags.
   template <class Work>

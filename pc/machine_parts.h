@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "pc/keyboard.h"
 
@@ -30,6 +31,19 @@ class MainFlowWaits {
 
  protected:
   ~MainFlowWaits() = default;
+};
+
+// How a child program runs beside the machine: with the interrupt lock released, so that the
+// timer plays on, and with the front-end told before and after. `child` is handed the
+// front-end's poll for the wait (empty without a front-end): called again and again while the
+// child runs, each call waiting a little; false when it has nothing to do.
+class ChildRunner {
+ public:
+  using ChildRun = std::function<void(const std::function<bool()>& whileWaiting)>;
+  virtual void RunChild(const ChildRun& child) = 0;
+
+ protected:
+  ~ChildRunner() = default;
 };
 
 }  // namespace pc
