@@ -84,7 +84,15 @@ int OutputFile::Open(const std::string& path, const pc::FileIdentity& input, std
     case pc::OutputKind::Stream:
       // Nothing to replace: the bytes go where the device or pipe takes them.
       target_ = path;
-      if (!writer_.Open(path, false, error)) return 1;
+      if (!writer_.Open(path, false, error)) {
+        // Stopped while it waited for a reader of a FIFO.
+        if (pc::InterruptRequested()) {
+          error = std::string("stopped by ") + pc::InterruptSignalName() +
+                  " while waiting for a reader of " + path + "; nothing written";
+          return pc::InterruptExitStatus();
+        }
+        return 1;
+      }
       return 0;
     case pc::OutputKind::Missing:
     case pc::OutputKind::Regular:

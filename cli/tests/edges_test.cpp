@@ -148,6 +148,23 @@ TEST_F(EdgesTest, OutputsAreCheckedThenWrittenThroughOrDirectly) {
   EXPECT_FALSE(HasTemporaryFile(dir_.Path()));
 }
 
+// A FIFO that nobody reads holds the output back, but not the program: the first signal ends
+// the wait, with its status, and nothing is written.
+TEST_F(EdgesTest, ASignalEndsTheWaitForAReaderOfAFifo) {
+  ASSERT_EQ(mkfifo((dir_ / "unread").c_str(), 0600), 0);
+  const std::string script = "cd '" + dir_.Path().string() + "'\n'" + NOTEWRIGHT_BINARY +
+                             "' export good.trk unread 2> err.txt &\npid=$!\nsleep 0.3\n" +
+                             "kill -TERM $pid\nwait $pid\n";
+  WriteFile(dir_ / "wait.sh", std::vector<uint8_t>(script.begin(), script.end()));
+  // A second TERM from the timeout would end it too, with the same status: 124 says it hung.
+  int raw = std::system(("timeout 20 sh '" + (dir_ / "wait.sh").string() + "'").c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 143);
+  std::vector<uint8_t> err = ReadFile(dir_ / "err.txt");
+  EXPECT_NE(std::string(err.begin(), err.end()).find("stopped by SIGTERM"), std::string::npos)
+      << std::string(err.begin(), err.end());
+}
+
 // A file-size limit stands for a full disk: the write fails, the render stops at once, and
 // neither the output nor a temporary file is left.
 TEST_F(EdgesTest, FailedWriteStopsTheWorkAndLeavesNothing) {

@@ -1,6 +1,7 @@
 #include "pc/host/host_files.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "pc/host/console.h"
+
 namespace pc {
 namespace {
 
@@ -18,6 +21,8 @@ std::string Reason(int error) {
 }
 
 constexpr int kMaxLinks = 40;  // as the kernel's own limit
+// How long a stream's open or write waits at a time before it looks for a signal.
+constexpr int kStreamWaitMs = 20;
 
 }  // namespace
 
@@ -123,8 +128,19 @@ HostWriter::~HostWriter() {
 }
 
 bool HostWriter::Open(const std::string& path, bool exclusive, std::string& error) {
-  int flags = O_WRONLY | O_CLOEXEC | (exclusive ? O_CREAT | O_EXCL : 0);
-  fd_ = ::open(path.c_str(), flags, 0666);
+  // A FIFO that nobody reads yet would hold a blocking open, and the program with it: a signal
+  // only restarts the call. A stream is opened without blocking and waited for a little at a
+  // time, so that a signal ends the wait; its writes wait for room the same way.
+  int flags = O_WRONLY | O_CLOEXEC | (exclusive ? O_CREAT | O_EXCL : O_NONBLOCK);
+  for (;;) {
+    fd_ = ::open(path.c_str(), flags, 0666);
+    if (fd_ >= 0 || errno != ENXIO || exclusive) break;
+    if (InterruptRequested()) {
+      errno = EINTR;
+      break;
+    }
+    ::poll(nullptr, 0, kStreamWaitMs);
+  }
   if (fd_ < 0) {
     error = "cannot write " + path + ": " + Reason(errno);
     return false;
@@ -138,6 +154,16 @@ bool HostWriter::Write(const void* data, size_t size, std::string& error) {
   while (size > 0) {
     ssize_t done = ::write(fd_, bytes, size);
     if (done < 0 && errno == EINTR) continue;
+    if (done < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // A pipe whose reader has not caught up.
+      if (InterruptRequested()) {
+        error = Reason(EINTR);
+        return false;
+      }
+      pollfd room{fd_, POLLOUT, 0};
+      ::poll(&room, 1, kStreamWaitMs);
+      continue;
+    }
     if (done < 0) {
       error = Reason(errno);
       return false;
