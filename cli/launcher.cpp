@@ -3,16 +3,22 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <system_error>
 
 #include "editor/startup_song.h"
 #include "pc/dos_names.h"
 #include "pc/host/console.h"
+#include "pc/host/host_files.h"
 #include "pc/host/processes.h"
 
 namespace cli {
+namespace {
+
+// A batch file of the setup's is a few lines; anything near this is no batch file.
+constexpr size_t kMaxBatchFileBytes = 1 << 20;
+
+}  // namespace
 
 InstallLayout LayoutOfThisProgram(const char* fallback) {
   std::string self = pc::ThisExecutablePath(fallback);
@@ -102,10 +108,15 @@ int RunLauncher(const InstallLayout& layout, const std::vector<std::string>& edi
   // The batch file's name is matched without regard to case, as DOS names are. It is the one of
   // the directory the launcher was started in, even when a soundtrack elsewhere is opened.
   pc::NameLookup batch = pc::LookUpName(".", kBatchFileName);
-  std::stringstream text;
+  std::vector<uint8_t> text;
   if (batch.found) {
-    std::ifstream in(batch.hostName, std::ios::binary);
-    text << in.rdbuf();
+    // Read as any input is: a directory, a FIFO or a device by that name is refused with the
+    // reason, instead of reading as an empty batch or waiting for a writer.
+    std::string error;
+    if (!pc::ReadRegularFile(batch.hostName, kMaxBatchFileBytes, text, error)) {
+      std::fprintf(stderr, "notewright: %s\n", error.c_str());
+      return 1;
+    }
   }
   // A name inherited from an editor's DOS shell must not open that song again.
   pc::UnsetEnvironment(editor::kStartupSongVariable);
@@ -121,7 +132,7 @@ int RunLauncher(const InstallLayout& layout, const std::vector<std::string>& edi
   }
   if (!batch.found) return pc::ReplaceProcess(layout.Editor(), editorArguments);
   int status = 0;
-  for (const BatchCommand& command : ParseBatchFile(text.str())) {
+  for (const BatchCommand& command : ParseBatchFile(std::string(text.begin(), text.end()))) {
     std::string program = HostProgramFor(layout, command.program);
     if (program.empty()) {
       std::printf("Bad command or file name - %s\n", command.program.c_str());

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -81,6 +82,33 @@ TEST_F(LauncherRun, CarriesOutTheBatchFileInOrder) {
                        "MEGAEM  SOUND=" + card + " BLASTER=A220 I5 D1 H5 P330 T6\n" +
                        "EMUSET  SOUND=" + card + " BLASTER=A220 I5 D1 H5 P330 T6\n" +
                        "notewr /MIDI320 /GM SOUND=" + card + " BLASTER=A220 I5 D1 H5 P330 T6\n");
+}
+
+// A batch file's name on something that is no file is said, and nothing is started: not read
+// as an empty batch (a directory) nor waited on for a writer (a FIFO).
+TEST_F(LauncherRun, ABatchFileThatIsNoFileIsRefusedWithTheReason) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"directory", [](const fs::path& p) { fs::create_directory(p); }, "it is a directory"},
+      {"FIFO", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
+       "it is a FIFO, not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path batch = root_ / "work" / "notewrit.bat";
+    c.make(batch);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunLauncher(Layout(), {}), 1);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("notewrit.bat: "), std::string::npos) << said;
+    EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+    EXPECT_EQ(Log(), "");
+    fs::remove(batch);
+  }
 }
 
 TEST_F(LauncherRun, KeepsTheUsersSoundAndBlaster) {
