@@ -1,13 +1,16 @@
 #include "pc/dos_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "pc/dos_host_errors.h"
 #include "pc/dos_names.h"
+#include "pc/host/host_files.h"
 
 namespace pc {
 
@@ -31,6 +34,28 @@ void SyncDirectory(const std::string& directory) {
   if (fd < 0) return;
   fsync(fd);  // best effort: the file itself is already on the disk
   close(fd);
+}
+
+// The temporary name a save of `hostName` writes under: ".NAME.nwPID-N", beside the file.
+std::string SavePrefix(const std::string& hostName) {
+  return "." + hostName + ".nw";
+}
+
+// A save whose program was killed between its create and its close leaves its temporary file
+// behind; the next save of the same name removes those whose process has ended.
+void RemoveDeadSaves(const std::string& directory, const std::string& hostName) {
+  DIR* listing = opendir(directory.c_str());
+  if (!listing) return;
+  const std::string prefix = SavePrefix(hostName);
+  while (const dirent* entry = readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    char* end = nullptr;
+    const long pid = std::strtol(name.c_str() + prefix.size(), &end, 10);
+    if (pid <= 0 || *end != '-' || end == name.c_str() + prefix.size()) continue;
+    if (!ProcessAlive(int(pid))) unlink((directory + "/" + name).c_str());
+  }
+  closedir(listing);
 }
 
 }  // namespace
@@ -78,10 +103,11 @@ DosResult DosFileTable::Create(const char* name, uint16_t attributes) {
     return Failure(DosErrorFromHost(errno, HostErrorContext::CreateOrWrite));
 
   // The temporary file's name starts with a dot, so the directory search never lists it.
+  RemoveDeadSaves(directory_, lookup.hostName);
   std::string temp;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = PathOf("." + lookup.hostName + ".nw" + std::to_string(getpid()) + "-" +
+    temp = PathOf(SavePrefix(lookup.hostName) + std::to_string(getpid()) + "-" +
                   std::to_string(tempCounter_++));
     fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST)

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -79,6 +80,26 @@ TEST_F(DosFilesTest, UnclosedSaveLeavesTheOldFile) {
   }
   EXPECT_EQ(ReadHostFile(scratch / "SONG.TRK"), "old");
   EXPECT_EQ(HostNames(scratch.Path()), std::vector<std::string>{"SONG.TRK"});
+}
+
+// A save killed mid-way leaves its temporary file; the next save of that name removes it, but
+// never one whose writer still runs.
+TEST_F(DosFilesTest, ASaveRemovesTheLeftoversOfKilledSavesOfItsName) {
+  const pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  ASSERT_GT(ended, 0);
+  waitpid(ended, nullptr, 0);
+  const std::string dead = ".SONG.TRK.nw" + std::to_string(ended) + "-0";
+  const std::string running = ".SONG.TRK.nw" + std::to_string(getppid()) + "-0";
+  const std::string otherName = ".OTHER.TRK.nw" + std::to_string(ended) + "-0";
+  for (const std::string& name : {dead, running, otherName}) WriteHostFile(scratch / name, "half");
+  DosResult created = Create(dos, "SONG.TRK");
+  ASSERT_FALSE(created.carry);
+  ASSERT_FALSE(Close(dos, created.ax).carry);
+  EXPECT_FALSE(std::filesystem::exists(scratch / dead));
+  EXPECT_TRUE(std::filesystem::exists(scratch / running));
+  EXPECT_TRUE(std::filesystem::exists(scratch / otherName));
+  EXPECT_TRUE(std::filesystem::exists(scratch / "SONG.TRK"));
 }
 
 TEST_F(DosFilesTest, NamesThatLeaveTheDirectoryAreRefusedUnopened) {
