@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "pc/machine.h"
@@ -15,6 +16,10 @@ constexpr int64_t kIdleCheckPeriodNs = 50'000'000;
 
 // Room left for the window's title bar and borders when the first size is chosen.
 constexpr int kDecorationAllowance = 64;
+
+// Changed rows closer than this (frame pixels) go to the display as one rectangle: each
+// rectangle is a request of its own, and a text row is 8 or 16 pixels.
+constexpr int kRowGapMerged = 8;
 
 bool SameDisplay(const DisplaySnapshot& a, const DisplaySnapshot& b) {
   const VideoState &x = a.state, &y = b.state;
@@ -42,8 +47,10 @@ int WholeScale(int width, int height) {
 
 }  // namespace
 
-WindowFrontend::WindowFrontend(Machine& machine)
-    : machine_(machine), keys_(KeySourceFromSetting(std::getenv("NOTEWRIGHT_KEYS"))) {
+WindowFrontend::WindowFrontend(Machine& machine, Drawing drawing)
+    : machine_(machine),
+      keys_(KeySourceFromSetting(std::getenv("NOTEWRIGHT_KEYS"))),
+      drawing_(drawing) {
   blinkClock_ = [] { return uint64_t(SDL_GetTicks64()); };
 }
 
@@ -57,6 +64,9 @@ WindowFrontend::~WindowFrontend() {
 
 bool WindowFrontend::Open(std::string& error) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // The window surface is the window's own pixels (shared memory under X11), not a texture of
+  // a renderer SDL would otherwise make behind it.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // SIGINT and SIGTERM are the program's own (pc/host/console.h), not SDL's quit events.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -76,10 +86,12 @@ bool WindowFrontend::Open(std::string& error) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, kBaseWidth, kBaseHeight);
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (!renderer_) {
-    error = std::string("cannot draw into the window: ") + SDL_GetError();
+  if (drawing_ != Drawing::Renderer && SDL_GetWindowSurface(window_)) {
+    drawing_ = Drawing::Surface;
+  } else if (drawing_ == Drawing::Surface) {
+    error = std::string("the window has no surface to draw into: ") + SDL_GetError();
+    return false;
+  } else if (!OpenRenderer(error)) {
     return false;
   }
   SDL_DisplayMode mode;
@@ -90,6 +102,17 @@ bool WindowFrontend::Open(std::string& error) {
   originNs_ = MonotonicNs();
   nextPresentNs_ = originNs_;
   UpdateLayout();
+  return true;
+}
+
+bool WindowFrontend::OpenRenderer(std::string& error) {
+  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) {
+    error = std::string("cannot draw into the window: ") + SDL_GetError();
+    return false;
+  }
+  drawing_ = Drawing::Renderer;
   return true;
 }
 
@@ -189,6 +212,8 @@ void WindowFrontend::HandleEvent(const SDL_Event& event) {
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
         machine_.UnderInterruptLock([&] { machine_.RequestClose(); });
       } else {
+        // A new size gives the window a new surface, drawn from scratch.
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) surfaceDrawn_ = false;
         UpdateLayout();
         dirty_ = true;
       }
@@ -236,7 +261,17 @@ void WindowFrontend::ToggleFullscreen() {
 
 void WindowFrontend::UpdateLayout() {
   int width = kBaseWidth, height = kBaseHeight;
-  if (renderer_) SDL_GetRendererOutputSize(renderer_, &width, &height);
+  if (renderer_) {
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+  } else if (window_) {
+    SDL_GetWindowSizeInPixels(window_, &width, &height);
+  }
+  UpdateLayout(width, height);
+}
+
+void WindowFrontend::UpdateLayout(int width, int height) {
+  layoutWidth_ = width;
+  layoutHeight_ = height;
   scale_ = WholeScale(width, height);
   // Letterboxed: the picture keeps its whole factor, centred, black around it.
   pictureRect_ = {(width - kBaseWidth * scale_) / 2, (height - kBaseHeight * scale_) / 2,
@@ -254,12 +289,131 @@ void WindowFrontend::PresentIfDue(int64_t nowNs) {
 }
 
 bool WindowFrontend::PresentNow(bool blinkVisible) {
-  if (!renderer_) return false;
+  if (!window_) return false;
   machine_.UnderInterruptLock([&] { TakeSnapshot(machine_.video, snapshot_); });
   bool blink = blinkVisible || BlinkPhaseAt(blinkClock_());
   bool blinkChanged = blink != shownBlink_ && BlinkShows(snapshot_);
-  if (!dirty_ && texture_ && !blinkChanged && SameDisplay(snapshot_, shown_)) return false;
+  bool drawn = drawing_ == Drawing::Surface ? surfaceDrawn_ : texture_ != nullptr;
+  if (!dirty_ && drawn && !blinkChanged && SameDisplay(snapshot_, shown_)) return false;
   Render(snapshot_, blink, frame_);
+  bool shown = drawing_ == Drawing::Surface ? PresentThroughSurface() : PresentThroughRenderer();
+  if (!shown) return false;
+  std::swap(shown_, snapshot_);
+  shownBlink_ = blink;
+  dirty_ = false;
+  return true;
+}
+
+bool WindowFrontend::PresentThroughSurface() {
+  // Fetched at every frame: a resize replaces the surface, and the old one is gone.
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!surface) return false;
+  if (surface->w != layoutWidth_ || surface->h != layoutHeight_) {
+    UpdateLayout(surface->w, surface->h);
+    dirty_ = true;
+  }
+  const bool whole = dirty_ || !surfaceDrawn_ || frame_.width != surfaceFrame_.width ||
+                     frame_.height != surfaceFrame_.height;
+  if (whole) {
+    changed_.assign(1, SDL_Rect{0, 0, frame_.width, frame_.height});
+  } else {
+    FindChanges();
+  }
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+  if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  for (const SDL_Rect& area : changed_) CopyToSurface(surface, area);
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+
+  int result = 0;
+  if (whole) {
+    result = SDL_UpdateWindowSurface(window_);
+  } else if (!changed_.empty()) {
+    // Mode 13h's 320x200 doubles into the same 640x400 picture.
+    const int factor = scale_ * (kBaseWidth / frame_.width);
+    const SDL_Rect bounds{0, 0, surface->w, surface->h};
+    windowRects_.clear();
+    for (const SDL_Rect& area : changed_) {
+      SDL_Rect scaled{pictureRect_.x + area.x * factor, pictureRect_.y + area.y * factor,
+                      area.w * factor, area.h * factor};
+      SDL_Rect inside;
+      if (SDL_IntersectRect(&scaled, &bounds, &inside)) windowRects_.push_back(inside);
+    }
+    if (!windowRects_.empty()) {
+      result = SDL_UpdateWindowSurfaceRects(window_, windowRects_.data(), int(windowRects_.size()));
+    }
+  }
+  // Render fills every pixel of the frame, so the old one can take the next.
+  std::swap(surfaceFrame_, frame_);
+  surfaceDrawn_ = result == 0;
+  return surfaceDrawn_;
+}
+
+void WindowFrontend::FindChanges() {
+  changed_.clear();
+  const int width = frame_.width;
+  const uint32_t* now = frame_.pixels.data();
+  const uint32_t* before = surfaceFrame_.pixels.data();
+  SDL_Rect* open = nullptr;  // the rectangle the last changed rows went into
+  int openEnd = 0;           // the row after its last changed one
+  for (int y = 0; y < frame_.height; ++y) {
+    const uint32_t* a = now + size_t(y) * width;
+    const uint32_t* b = before + size_t(y) * width;
+    if (std::memcmp(a, b, size_t(width) * sizeof(uint32_t)) == 0) continue;
+    int left = 0, right = width - 1;
+    while (a[left] == b[left]) ++left;
+    while (a[right] == b[right]) --right;
+    if (open && y - openEnd < kRowGapMerged) {
+      int x0 = std::min(open->x, left), x1 = std::max(open->x + open->w, right + 1);
+      open->x = x0;
+      open->w = x1 - x0;
+      open->h = y + 1 - open->y;
+    } else {
+      changed_.push_back({left, y, right + 1 - left, 1});
+      open = &changed_.back();
+    }
+    openEnd = y + 1;
+  }
+}
+
+void WindowFrontend::CopyToSurface(SDL_Surface* surface, const SDL_Rect& area) {
+  const int factor = scale_ * (kBaseWidth / frame_.width);
+  const int bytesPerPixel = surface->format->BytesPerPixel;
+  const int left = pictureRect_.x + area.x * factor;
+  const int rowPixels = area.w * factor;
+  // The part of each scaled row inside the surface: a window smaller than the picture (a window
+  // manager may ignore the minimum size) shows the middle of it, as the renderer does.
+  const int skip = std::max(0, -left);
+  const int count = std::min(rowPixels, surface->w - left) - skip;
+  if (count <= 0) return;
+  const bool direct =
+      surface->format->format == SDL_PIXELFORMAT_RGB888 && skip == 0 && count == rowPixels;
+  if (!direct) rowBuffer_.resize(size_t(rowPixels));
+  auto* pixels = static_cast<uint8_t*>(surface->pixels);
+  for (int y = area.y; y < area.y + area.h; ++y) {
+    const int top = pictureRect_.y + y * factor;
+    const int firstCopy = std::max(0, -top), endCopy = std::min(factor, surface->h - top);
+    if (firstCopy >= endCopy) continue;
+    uint8_t* line =
+        pixels + size_t(top + firstCopy) * surface->pitch + size_t(left + skip) * bytesPerPixel;
+    const uint32_t* source = frame_.pixels.data() + size_t(y) * frame_.width + area.x;
+    uint32_t* row = direct ? reinterpret_cast<uint32_t*>(line) : rowBuffer_.data();
+    if (factor == 1) {
+      std::memcpy(row, source, size_t(area.w) * sizeof(uint32_t));
+    } else {
+      for (int x = 0; x < area.w; ++x) std::fill_n(row + x * factor, factor, source[x]);
+    }
+    if (!direct) {
+      SDL_ConvertPixels(count, 1, SDL_PIXELFORMAT_RGB888, row + skip, count * 4,
+                        surface->format->format, line, surface->pitch);
+    }
+    for (int copy = firstCopy + 1; copy < endCopy; ++copy) {
+      std::memcpy(line + size_t(copy - firstCopy) * surface->pitch, line,
+                  size_t(count) * bytesPerPixel);
+    }
+  }
+}
+
+bool WindowFrontend::PresentThroughRenderer() {
   if (!texture_ || frame_.width != textureWidth_ || frame_.height != textureHeight_) {
     if (texture_) SDL_DestroyTexture(texture_);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
@@ -271,9 +425,6 @@ bool WindowFrontend::PresentNow(bool blinkVisible) {
   SDL_UpdateTexture(texture_, nullptr, frame_.pixels.data(), frame_.width * 4);
   Draw();
   SDL_RenderPresent(renderer_);
-  std::swap(shown_, snapshot_);
-  shownBlink_ = blink;
-  dirty_ = false;
   return true;
 }
 
@@ -285,6 +436,22 @@ void WindowFrontend::Draw() {
 }
 
 bool WindowFrontend::ReadWindow(Frame& out, std::string& error) {
+  if (drawing_ == Drawing::Surface) {
+    SDL_Surface* surface = window_ ? SDL_GetWindowSurface(window_) : nullptr;
+    if (!surfaceDrawn_ || !surface) {
+      error = "nothing drawn yet";
+      return false;
+    }
+    out.width = surface->w;
+    out.height = surface->h;
+    out.pixels.assign(size_t(surface->w) * surface->h, 0);
+    bool ok = SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels,
+                                surface->pitch, SDL_PIXELFORMAT_RGB888, out.pixels.data(),
+                                surface->w * 4) == 0;
+    if (!ok) error = std::string("cannot read the window back: ") + SDL_GetError();
+    for (uint32_t& pixel : out.pixels) pixel &= 0xFFFFFF;
+    return ok;
+  }
   if (!renderer_ || !texture_) {
     error = "nothing drawn yet";
     return false;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "pc/frontend.h"
 #include "pc/render/renderer.h"
@@ -26,7 +27,13 @@ class WindowFrontend : public Frontend {
   // How long one wait for events lasts while a child runs: the child's end is noticed this late.
   static constexpr int kChildWaitMs = 50;
 
-  explicit WindowFrontend(Machine& machine);
+  // How frames reach the window. Surface: the changed parts of the picture are scaled into the
+  // window's own pixels and only those areas are sent to the display; no GL context is made.
+  // Renderer: the whole frame goes through an SDL_Renderer texture, for the displays that have
+  // no window surface. Automatic takes the surface when the window has one.
+  enum class Drawing { Automatic, Surface, Renderer };
+
+  explicit WindowFrontend(Machine& machine, Drawing drawing = Drawing::Automatic);
   ~WindowFrontend() override;
   WindowFrontend(const WindowFrontend&) = delete;
   WindowFrontend& operator=(const WindowFrontend&) = delete;
@@ -53,6 +60,8 @@ class WindowFrontend : public Frontend {
   SDL_Rect PictureRect() const { return pictureRect_; }
   bool Fullscreen() const;
   SDL_Window* Window() const { return window_; }
+  // Surface or Renderer, once open.
+  Drawing DrawingUsed() const { return drawing_; }
   // Where the blink phase comes from: SDL's milliseconds unless replaced (a test).
   void SetBlinkClock(std::function<uint64_t()> milliseconds) {
     blinkClock_ = std::move(milliseconds);
@@ -65,7 +74,19 @@ class WindowFrontend : public Frontend {
   void ToggleFullscreen();
   // Renders and presents when the display rate says a frame is due.
   void PresentIfDue(int64_t nowNs);
+  bool OpenRenderer(std::string& error);
+  // Shows frame_ through the renderer, whole.
+  bool PresentThroughRenderer();
+  // Shows frame_ in the window surface: the parts that differ from what it holds, or all of it
+  // after `dirty_`.
+  bool PresentThroughSurface();
+  // Writes the frame's rectangle `area` (frame pixels), scaled, into the surface.
+  void CopyToSurface(SDL_Surface* surface, const SDL_Rect& area);
+  // The rectangles of frame_ that differ from surfaceFrame_, into changed_.
+  void FindChanges();
   void Draw();
+  // The picture's factor and place for a drawable area of width x height pixels.
+  void UpdateLayout(int width, int height);
   void UpdateLayout();
   // Waits for a host event, at most until `deadlineNs` on the machine's monotonic clock.
   void WaitUntil(int64_t deadlineNs);
@@ -74,11 +95,20 @@ class WindowFrontend : public Frontend {
   KeyTranslator keys_;
   bool videoStarted_ = false;
   SDL_Window* window_ = nullptr;
+  Drawing drawing_;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   int textureWidth_ = 0, textureHeight_ = 0;
   int scale_ = 1;
   SDL_Rect pictureRect_{0, 0, kBaseWidth, kBaseHeight};
+  int layoutWidth_ = kBaseWidth, layoutHeight_ = kBaseHeight;  // the area the layout is for
+  // The surface path: the frame the surface shows (unscaled), the areas that changed since,
+  // and the same in window pixels; a row in the surface's format when it is not 0x00RRGGBB.
+  Frame surfaceFrame_;
+  bool surfaceDrawn_ = false;
+  std::vector<SDL_Rect> changed_;
+  std::vector<SDL_Rect> windowRects_;
+  std::vector<uint32_t> rowBuffer_;
 
   DisplaySnapshot snapshot_;
   DisplaySnapshot shown_;  // what the window shows, to skip redrawing an unchanged screen

@@ -3,7 +3,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <string>
+#include <utility>
 
 #include "pc/machine.h"
 #include "pc/sdl/tests/sdl_events.h"
@@ -207,6 +210,149 @@ TEST_F(HeadlessWindow, Mode13hFillsThePictureDoubled) {
   EXPECT_EQ(WindowPixel(shown, picture, scale, 637, 399), 0u);
 }
 
+// Every pixel of the window against the renderer's frame: the picture scaled by the window's
+// factor (twice that for mode 13h) at its place, black all around it.
+void ExpectWindowShows(const Frame& window, const WindowFrontend& frontend, const Frame& frame) {
+  const int factor = frontend.Scale() * (640 / frame.width);
+  const SDL_Rect picture = frontend.PictureRect();
+  size_t wrong = 0;
+  int firstX = -1, firstY = -1;
+  for (int y = 0; y < window.height; ++y) {
+    for (int x = 0; x < window.width; ++x) {
+      int px = x - picture.x, py = y - picture.y;
+      bool inside = px >= 0 && py >= 0 && px < picture.w && py < picture.h;
+      uint32_t expected =
+          inside ? frame.pixels[size_t(py / factor) * frame.width + px / factor] : 0;
+      if (window.pixels[size_t(y) * window.width + x] == expected) continue;
+      if (wrong++ == 0) firstX = x, firstY = y;
+    }
+  }
+  EXPECT_EQ(wrong, 0u) << "first wrong window pixel at " << firstX << "," << firstY;
+}
+
+// Draws a screen, then changes it in every way the display changes, the window presenting and
+// compared with the renderer's frame after each. Drawing into the surface sends only what
+// changed since the last frame: each change must reach the window whole, wherever it is, and
+// leave the rest as it was.
+void ExpectEveryChangePresented(Machine& machine, WindowFrontend& window, uint64_t& clockMs) {
+  auto presented = [&](const char* what) {
+    SCOPED_TRACE(what);
+    window.PresentNow();
+    Frame shown, expected;
+    std::string error;
+    ASSERT_TRUE(window.ReadWindow(shown, error)) << error;
+    Render(TakeSnapshot(machine.video), BlinkPhaseAt(clockMs), expected);
+    ExpectWindowShows(shown, window, expected);
+  };
+  DrawBox(machine);
+  presented("first frame");
+  uint8_t* page = machine.video.TextPage();
+  auto cell = [&](int row, int column) { return page + (row * 80 + column) * 2; };
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"top left cell", [&] { cell(0, 0)[0] = 'A', cell(0, 0)[1] = 0x4F; }},
+      {"bottom right cell", [&] { cell(49, 79)[0] = 0xDB, cell(49, 79)[1] = 0x0A; }},
+      {"cells far apart",
+       [&] { cell(3, 40)[0] = 'x', cell(40, 2)[1] = 0x70, cell(41, 77)[0] = '#'; }},
+      {"neighbouring rows", [&] { cell(12, 5)[0] = 'q', cell(13, 70)[0] = 'p'; }},
+      {"background only", [&] { cell(10, 10)[1] = 0x20; }},
+      {"blinking text off", [&] { clockMs = 16 * 1000 / 70 + 5; }},
+      {"blinking text on", [&] { clockMs = 2 * 16 * 1000 / 70 + 5; }},
+      {"cursor moved", [&] { machine.video.SetCursorPosition(30, 70); }},
+      {"cursor a block", [&] { machine.video.SetCursorShape(0, 7); }},
+      {"25 rows of 8x16",
+       [&] {
+         machine.video.SetMode(kTextMode);
+         cell(24, 79)[0] = 'Z', cell(24, 79)[1] = 0x1E;
+       }},
+      {"mode 13h",
+       [&] {
+         machine.video.SetMode(kGraphicsMode);
+         machine.ports.Out(Vga::kDacWriteIndexPort, 9);
+         for (uint8_t component : {63, 0, 21}) machine.ports.Out(Vga::kDacDataPort, component);
+         machine.video.GraphicsFrame()[199 * 320 + 319] = 9;
+         machine.video.GraphicsFrame()[0] = 9;
+       }},
+      {"one mode 13h pixel", [&] { machine.video.GraphicsFrame()[100 * 320 + 160] = 9; }},
+      {"palette entry",
+       [&] {
+         machine.ports.Out(Vga::kDacWriteIndexPort, 9);
+         for (uint8_t component : {0, 63, 63}) machine.ports.Out(Vga::kDacDataPort, component);
+       }},
+      {"text again", [&] { machine.video.SetMode(kTextMode); }},
+  };
+  for (const auto& [what, change] : changes) {
+    change();
+    presented(what);
+  }
+}
+
+// Both ways of drawing, each in a headless window.
+class WindowDrawing : public ::testing::TestWithParam<WindowFrontend::Drawing> {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    window = std::make_unique<WindowFrontend>(machine, GetParam());
+    std::string error;
+    ASSERT_TRUE(window->Open(error)) << error;
+    ASSERT_EQ(window->DrawingUsed(), GetParam());
+    window->SetBlinkClock([this] { return clockMs; });
+    machine.SetFrontend(window.get());
+  }
+  void TearDown() override { machine.SetFrontend(nullptr); }
+  Machine machine;
+  std::unique_ptr<WindowFrontend> window;
+  uint64_t clockMs = 0;  // blink on
+};
+
+TEST_P(WindowDrawing, EveryChangeOfTheDisplayReachesTheWindowAndNothingElseMoves) {
+  ExpectEveryChangePresented(machine, *window, clockMs);
+}
+
+TEST_P(WindowDrawing, AWindowSmallerThanThePictureShowsItsMiddle) {
+  // Window managers may ignore the minimum size; the picture stays at its factor, centred.
+  SDL_SetWindowMinimumSize(window->Window(), 1, 1);
+  SDL_SetWindowSize(window->Window(), 500, 300);
+  window->Pump();
+  ExpectEveryChangePresented(machine, *window, clockMs);
+  EXPECT_EQ(window->PictureRect().x, -70);
+  EXPECT_EQ(window->PictureRect().y, -50);
+}
+
+INSTANTIATE_TEST_SUITE_P(, WindowDrawing,
+                         ::testing::Values(WindowFrontend::Drawing::Surface,
+                                           WindowFrontend::Drawing::Renderer),
+                         [](const auto& info) {
+                           return info.param == WindowFrontend::Drawing::Surface ? "Surface"
+                                                                                 : "Renderer";
+                         });
+
+TEST_F(HeadlessWindow, AfterAnExposeTheWholeWindowIsDrawnAgain) {
+  // The display may have lost what the window held; a surface is then drawn whole again, not
+  // just where the screen changed.
+  DrawBox(machine);
+  window->SetBlinkClock([] { return uint64_t(0); });
+  SDL_SetWindowSize(window->Window(), 800, 500);  // bars around the picture
+  window->Pump();
+  window->PresentNow();
+  ASSERT_EQ(window->DrawingUsed(), WindowFrontend::Drawing::Surface);
+  ASSERT_EQ(window->PictureRect().x, 80);
+  SDL_Surface* surface = SDL_GetWindowSurface(window->Window());
+  ASSERT_TRUE(surface) << SDL_GetError();
+  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 255, 0, 0));
+  SDL_Event exposed{};
+  exposed.type = SDL_WINDOWEVENT;
+  exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+  exposed.window.windowID = SDL_GetWindowID(window->Window());
+  Push(exposed);
+  window->Pump();
+  EXPECT_TRUE(window->PresentNow());
+  Frame shown, expected;
+  std::string error;
+  ASSERT_TRUE(window->ReadWindow(shown, error)) << error;
+  Render(TakeSnapshot(machine.video), true, expected);
+  ExpectWindowShows(shown, *window, expected);
+}
+
 TEST(WindowWithoutDisplay, FailsWithAMessage) {
   setenv("SDL_VIDEODRIVER", "x11", 1);
   const char* display = std::getenv("DISPLAY");
@@ -301,6 +447,17 @@ TEST_F(XvfbWindow, FrameGlyphAndBlinkingCellOnScreenAndInPng) {
   EXPECT_EQ(differing, 0u);
   std::filesystem::remove(png);
   std::filesystem::remove(raw);
+}
+
+TEST_F(XvfbWindow, DrawsIntoTheWindowSurfaceAndEveryChangeReachesTheScreen) {
+  // An X window takes its pixels from shared memory, no GL context behind it; the changes go
+  // out as rectangles of the scaled picture.
+  EXPECT_EQ(window->DrawingUsed(), WindowFrontend::Drawing::Surface);
+  Settle();
+  uint64_t clockMs = 0;
+  window->SetBlinkClock([&] { return clockMs; });
+  EXPECT_GT(window->Scale(), 1);
+  ExpectEveryChangePresented(machine, *window, clockMs);
 }
 
 TEST_F(XvfbWindow, ResizedWindowKeepsAWholeFactorLetterboxed) {
