@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -286,6 +287,11 @@ void ExpectEveryChangePresented(Machine& machine, WindowFrontend& window, uint64
   }
 }
 
+// The largest whole factor of 640x400 that fits.
+int WholeScaleOf(int width, int height) {
+  return std::max(1, std::min(width / 640, height / 400));
+}
+
 // Both ways of drawing, each in a headless window.
 class WindowDrawing : public ::testing::TestWithParam<WindowFrontend::Drawing> {
  protected:
@@ -458,6 +464,32 @@ TEST_F(XvfbWindow, DrawsIntoTheWindowSurfaceAndEveryChangeReachesTheScreen) {
   window->SetBlinkClock([&] { return clockMs; });
   EXPECT_GT(window->Scale(), 1);
   ExpectEveryChangePresented(machine, *window, clockMs);
+}
+
+TEST_F(XvfbWindow, AltEnterFillsTheScreenAndComesBack) {
+  DrawBox(machine);
+  window->SetBlinkClock([] { return uint64_t(0); });
+  Settle();
+  window->PresentNow();
+  SDL_Rect screen;
+  ASSERT_EQ(SDL_GetDisplayBounds(0, &screen), 0) << SDL_GetError();
+  for (bool fullscreen : {true, false}) {
+    SCOPED_TRACE(fullscreen ? "full screen" : "windowed again");
+    Push(KeyDown(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT));
+    Settle();
+    window->PresentNow();
+    EXPECT_EQ(window->Fullscreen(), fullscreen);
+    Frame shown, frame;
+    std::string error;
+    ASSERT_TRUE(window->ReadWindow(shown, error)) << error;
+    if (fullscreen) {
+      EXPECT_EQ(shown.width, screen.w);
+      EXPECT_EQ(shown.height, screen.h);
+    }
+    EXPECT_EQ(window->Scale(), WholeScaleOf(shown.width, shown.height));
+    Render(TakeSnapshot(machine.video), true, frame);
+    ExpectWindowShows(shown, *window, frame);
+  }
 }
 
 TEST_F(XvfbWindow, ResizedWindowKeepsAWholeFactorLetterboxed) {
