@@ -43,15 +43,20 @@ void RenderGraphics(const DisplaySnapshot& snapshot, Frame& out) {
   }
 }
 
-void RenderText(const DisplaySnapshot& snapshot, bool blinkOn, Frame& out) {
+// Draws the text rows for which `drawn` says so (all without it) into a frame of the right size.
+void RenderText(const DisplaySnapshot& snapshot, bool blinkOn, const std::vector<bool>* drawn,
+                Frame& out) {
   const VideoState& state = snapshot.state;
   const int rows = TextRows(state);
   const int cellHeight = CellHeight(rows);
   const uint8_t* font = cellHeight == 8 ? kFont8x8.data() : kFont8x16.data();
   const int width = kTextColumns * kCellWidth;
-  Resize(out, width, rows * cellHeight);
+  auto isDrawn = [&](int row) {
+    return !drawn || (size_t(row) < drawn->size() && (*drawn)[size_t(row)]);
+  };
 
   for (int row = 0; row < rows; ++row) {
+    if (!isDrawn(row)) continue;
     for (int column = 0; column < kTextColumns; ++column) {
       size_t cell = (size_t(row) * kTextColumns + column) * 2;
       uint8_t character = cell + 1 < snapshot.text.size() ? snapshot.text[cell] : 0x20;
@@ -73,6 +78,7 @@ void RenderText(const DisplaySnapshot& snapshot, bool blinkOn, Frame& out) {
 
   if (!blinkOn || !state.CursorVisible()) return;
   if (state.cursorRow >= rows || state.cursorColumn >= kTextColumns) return;
+  if (!isDrawn(state.cursorRow)) return;
   // Cursor scan lines count in eighths of the cell, as the BIOS's cursor emulation does, so
   // the default 6..7 is an underline and 0..0x1F a full block in both fonts.
   int top = std::min<int>(state.cursorStart & 0x1F, 7) * cellHeight / 8;
@@ -114,8 +120,22 @@ void Render(const DisplaySnapshot& snapshot, bool blinkOn, Frame& out) {
   if (snapshot.state.mode == kGraphicsMode) {
     RenderGraphics(snapshot, out);
   } else {
-    RenderText(snapshot, blinkOn, out);
+    const int rows = TextRows(snapshot.state);
+    Resize(out, kTextColumns * kCellWidth, rows * CellHeight(rows));
+    RenderText(snapshot, blinkOn, nullptr, out);
   }
+}
+
+void RenderTextRows(const DisplaySnapshot& snapshot, bool blinkOn, const std::vector<bool>& rows,
+                    Frame& out) {
+  const int textRows = TextRows(snapshot.state);
+  const int width = kTextColumns * kCellWidth, height = textRows * CellHeight(textRows);
+  if (snapshot.state.mode == kGraphicsMode || out.width != width || out.height != height ||
+      out.pixels.size() != size_t(width) * height) {
+    Render(snapshot, blinkOn, out);  // not a frame of this screen: all of it
+    return;
+  }
+  RenderText(snapshot, blinkOn, &rows, out);
 }
 
 }  // namespace pc

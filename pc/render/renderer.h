@@ -44,6 +44,13 @@ inline bool BlinkPhaseAt(uint64_t ms) {
 // blinkOn: the phase of blinking cells and the cursor (both blink at the VGA's rate).
 void Render(const DisplaySnapshot& snapshot, bool blinkOn, Frame& out);
 
+// Draws again only the text rows flagged in `rows` (one flag a row) of a frame Render made of an
+// earlier snapshot with the same mode and number of rows; the other rows keep their pixels. For
+// a front-end that keeps its last frame and knows which rows changed. Anything else in `out`
+// is drawn whole.
+void RenderTextRows(const DisplaySnapshot& snapshot, bool blinkOn, const std::vector<bool>& rows,
+                    Frame& out);
+
 // The frame as the bytes of a PNG file (8-bit RGB).
 std::vector<uint8_t> EncodePng(const Frame& frame);
 

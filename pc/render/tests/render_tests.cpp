@@ -232,6 +232,40 @@ TEST_F(Display, Mode13hGoesThroughTheDac) {
   EXPECT_EQ(frame.pixels[1], 0u);  // entry 0, black after the mode set
 }
 
+TEST_F(Display, RedrawingSomeRowsLeavesTheOthersAsTheyWere) {
+  UseBothFonts([&] {
+    for (int row = 0; row < video.State().rows; ++row) Put(row, 5, 'A' + row % 26, 0x1E);
+    video.SetCursorPosition(3, 5);
+    Frame before = Draw();
+    // Rows 3 and 7 change, the cursor goes from row 3 to row 7 as a block; rows 3 and 9 are
+    // drawn again, row 7 (cursor and all) is not.
+    Put(3, 5, 'x', 0x4F);
+    Put(7, 79, 0xDB, 0x02);
+    video.SetCursorShape(0, 7);
+    video.SetCursorPosition(7, 0);
+    Frame after = Draw();
+    std::vector<bool> rows(size_t(video.State().rows));
+    rows[3] = rows[9] = true;
+    Frame redrawn = before;
+    RenderTextRows(TakeSnapshot(video), true, rows, redrawn);
+    ASSERT_EQ(redrawn.pixels.size(), after.pixels.size());
+    for (int row = 0; row < video.State().rows; ++row) {
+      const Frame& expected = rows[size_t(row)] ? after : before;
+      for (int line = row * CellHeight(); line < (row + 1) * CellHeight(); ++line) {
+        for (int x = 0; x < 640; ++x) {
+          ASSERT_EQ(redrawn.pixels[size_t(line) * 640 + x], expected.pixels[size_t(line) * 640 + x])
+              << "row " << row << " pixel " << x << "," << line;
+        }
+      }
+    }
+    // A frame of another screen is drawn whole.
+    Frame graphics;
+    graphics.width = 320, graphics.height = 200, graphics.pixels.assign(320 * 200, 0);
+    RenderTextRows(TakeSnapshot(video), true, rows, graphics);
+    EXPECT_EQ(graphics.pixels, after.pixels);
+  });
+}
+
 TEST_F(Display, SnapshotIsACopy) {
   Put(0, 0, 0xDB, 0x0F);
   DisplaySnapshot snapshot = TakeSnapshot(video);
