@@ -295,8 +295,13 @@ bool WindowFrontend::PresentNow(bool blinkVisible) {
   bool blinkChanged = blink != shownBlink_ && BlinkShows(snapshot_);
   bool drawn = drawing_ == Drawing::Surface ? surfaceDrawn_ : texture_ != nullptr;
   if (!dirty_ && drawn && !blinkChanged && SameDisplay(snapshot_, shown_)) return false;
-  Render(snapshot_, blink, frame_);
-  bool shown = drawing_ == Drawing::Surface ? PresentThroughSurface() : PresentThroughRenderer();
+  bool shown = false;
+  if (drawing_ == Drawing::Surface) {
+    shown = PresentThroughSurface(blink);
+  } else {
+    Render(snapshot_, blink, frame_);
+    shown = PresentThroughRenderer();
+  }
   if (!shown) return false;
   std::swap(shown_, snapshot_);
   shownBlink_ = blink;
@@ -304,7 +309,7 @@ bool WindowFrontend::PresentNow(bool blinkVisible) {
   return true;
 }
 
-bool WindowFrontend::PresentThroughSurface() {
+bool WindowFrontend::PresentThroughSurface(bool blink) {
   // Fetched at every frame: a resize replaces the surface, and the old one is gone.
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface) return false;
@@ -312,16 +317,26 @@ bool WindowFrontend::PresentThroughSurface() {
     UpdateLayout(surface->w, surface->h);
     dirty_ = true;
   }
-  const bool whole = dirty_ || !surfaceDrawn_ || frame_.width != surfaceFrame_.width ||
-                     frame_.height != surfaceFrame_.height;
-  if (whole) {
-    changed_.assign(1, SDL_Rect{0, 0, frame_.width, frame_.height});
-  } else {
-    FindChanges();
+  bool whole = dirty_ || !surfaceDrawn_;
+  // Text that changed in place is drawn again by its rows, straight into the frame the surface
+  // shows; anything else is drawn whole and compared with it.
+  const bool byCells = !whole && ChangedTextCells(blink);
+  const Frame& source = byCells ? surfaceFrame_ : frame_;
+  if (!byCells) {
+    Render(snapshot_, blink, frame_);
+    whole = whole || frame_.width != surfaceFrame_.width || frame_.height != surfaceFrame_.height;
+    if (whole) {
+      changed_.assign(1, SDL_Rect{0, 0, frame_.width, frame_.height});
+    } else {
+      FindChanges();
+    }
   }
-  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+    surfaceDrawn_ = false;  // the frame may hold what the surface does not
+    return false;
+  }
   if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-  for (const SDL_Rect& area : changed_) CopyToSurface(surface, area);
+  for (const SDL_Rect& area : changed_) CopyToSurface(surface, source, area);
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
 
   int result = 0;
@@ -329,7 +344,7 @@ bool WindowFrontend::PresentThroughSurface() {
     result = SDL_UpdateWindowSurface(window_);
   } else if (!changed_.empty()) {
     // Mode 13h's 320x200 doubles into the same 640x400 picture.
-    const int factor = scale_ * (kBaseWidth / frame_.width);
+    const int factor = scale_ * (kBaseWidth / source.width);
     const SDL_Rect bounds{0, 0, surface->w, surface->h};
     windowRects_.clear();
     for (const SDL_Rect& area : changed_) {
@@ -343,9 +358,63 @@ bool WindowFrontend::PresentThroughSurface() {
     }
   }
   // Render fills every pixel of the frame, so the old one can take the next.
-  std::swap(surfaceFrame_, frame_);
+  if (!byCells) std::swap(surfaceFrame_, frame_);
   surfaceDrawn_ = result == 0;
   return surfaceDrawn_;
+}
+
+bool WindowFrontend::ChangedTextCells(bool blink) {
+  const VideoState &now = snapshot_.state, &before = shown_.state;
+  if (now.mode != kTextMode || before.mode != kTextMode || now.rows != before.rows ||
+      snapshot_.text.size() != shown_.text.size()) {
+    return false;
+  }
+  const int rows = int(snapshot_.text.size() / (kTextColumns * 2));
+  if (rows == 0 || surfaceFrame_.width != kBaseWidth || surfaceFrame_.height % rows != 0) {
+    return false;
+  }
+  const int cellHeight = surfaceFrame_.height / rows;
+  firstColumn_.assign(size_t(rows), kTextColumns);
+  lastColumn_.assign(size_t(rows), -1);
+  auto mark = [&](int row, int column) {
+    if (row < 0 || row >= rows || column < 0 || column >= kTextColumns) return;
+    firstColumn_[size_t(row)] = std::min(firstColumn_[size_t(row)], column);
+    lastColumn_[size_t(row)] = std::max(lastColumn_[size_t(row)], column);
+  };
+  const bool blinkChanged = blink != shownBlink_;
+  for (int row = 0; row < rows; ++row) {
+    const uint8_t* a = snapshot_.text.data() + size_t(row) * kTextColumns * 2;
+    const uint8_t* b = shown_.text.data() + size_t(row) * kTextColumns * 2;
+    if (!blinkChanged && std::memcmp(a, b, kTextColumns * 2) == 0) continue;
+    for (int column = 0; column < kTextColumns; ++column) {
+      const uint8_t* x = a + column * 2;
+      const uint8_t* y = b + column * 2;
+      if (x[0] != y[0] || x[1] != y[1] || (blinkChanged && (x[1] & 0x80))) mark(row, column);
+    }
+  }
+  // The cursor's cells, where it was and where it is, when it may look different.
+  if (blinkChanged || now.cursorRow != before.cursorRow ||
+      now.cursorColumn != before.cursorColumn || now.cursorStart != before.cursorStart ||
+      now.cursorEnd != before.cursorEnd) {
+    mark(before.cursorRow, before.cursorColumn);
+    mark(now.cursorRow, now.cursorColumn);
+  }
+  rowsDrawn_.assign(size_t(rows), false);
+  changed_.clear();
+  for (int row = 0; row < rows; ++row) {
+    if (lastColumn_[size_t(row)] < 0) continue;
+    rowsDrawn_[size_t(row)] = true;
+    SDL_Rect cells{firstColumn_[size_t(row)] * 8, row * cellHeight,
+                   (lastColumn_[size_t(row)] + 1 - firstColumn_[size_t(row)]) * 8, cellHeight};
+    SDL_Rect* above = changed_.empty() ? nullptr : &changed_.back();
+    if (above && above->y + above->h == cells.y) {
+      SDL_UnionRect(above, &cells, above);  // the rows touch: one rectangle
+    } else {
+      changed_.push_back(cells);
+    }
+  }
+  RenderTextRows(snapshot_, blink, rowsDrawn_, surfaceFrame_);
+  return true;
 }
 
 void WindowFrontend::FindChanges() {
@@ -375,8 +444,8 @@ void WindowFrontend::FindChanges() {
   }
 }
 
-void WindowFrontend::CopyToSurface(SDL_Surface* surface, const SDL_Rect& area) {
-  const int factor = scale_ * (kBaseWidth / frame_.width);
+void WindowFrontend::CopyToSurface(SDL_Surface* surface, const Frame& frame, const SDL_Rect& area) {
+  const int factor = scale_ * (kBaseWidth / frame.width);
   const int bytesPerPixel = surface->format->BytesPerPixel;
   const int left = pictureRect_.x + area.x * factor;
   const int rowPixels = area.w * factor;
@@ -395,7 +464,7 @@ void WindowFrontend::CopyToSurface(SDL_Surface* surface, const SDL_Rect& area) {
     if (firstCopy >= endCopy) continue;
     uint8_t* line =
         pixels + size_t(top + firstCopy) * surface->pitch + size_t(left + skip) * bytesPerPixel;
-    const uint32_t* source = frame_.pixels.data() + size_t(y) * frame_.width + area.x;
+    const uint32_t* source = frame.pixels.data() + size_t(y) * frame.width + area.x;
     uint32_t* row = direct ? reinterpret_cast<uint32_t*>(line) : rowBuffer_.data();
     if (factor == 1) {
       std::memcpy(row, source, size_t(area.w) * sizeof(uint32_t));

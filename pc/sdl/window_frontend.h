@@ -77,11 +77,14 @@ class WindowFrontend : public Frontend {
   bool OpenRenderer(std::string& error);
   // Shows frame_ through the renderer, whole.
   bool PresentThroughRenderer();
-  // Shows frame_ in the window surface: the parts that differ from what it holds, or all of it
-  // after `dirty_`.
-  bool PresentThroughSurface();
+  // Shows snapshot_ in the window surface: the parts that differ from what it holds, or all of
+  // it after `dirty_`.
+  bool PresentThroughSurface(bool blink);
+  // When snapshot_ is the text screen of shown_ with some cells changed: the rectangles of
+  // those cells into changed_ and their rows drawn again into surfaceFrame_. False otherwise.
+  bool ChangedTextCells(bool blink);
   // Writes the frame's rectangle `area` (frame pixels), scaled, into the surface.
-  void CopyToSurface(SDL_Surface* surface, const SDL_Rect& area);
+  void CopyToSurface(SDL_Surface* surface, const Frame& frame, const SDL_Rect& area);
   // The rectangles of frame_ that differ from surfaceFrame_, into changed_.
   void FindChanges();
   void Draw();
@@ -109,6 +112,8 @@ class WindowFrontend : public Frontend {
   std::vector<SDL_Rect> changed_;
   std::vector<SDL_Rect> windowRects_;
   std::vector<uint32_t> rowBuffer_;
+  std::vector<int> firstColumn_, lastColumn_;  // of the changed cells, by text row
+  std::vector<bool> rowsDrawn_;
 
   DisplaySnapshot snapshot_;
   DisplaySnapshot shown_;  // what the window shows, to skip redrawing an unchanged screen

@@ -257,14 +257,23 @@ void ExpectEveryChangePresented(Machine& machine, WindowFrontend& window, uint64
       {"neighbouring rows", [&] { cell(12, 5)[0] = 'q', cell(13, 70)[0] = 'p'; }},
       {"background only", [&] { cell(10, 10)[1] = 0x20; }},
       {"blinking text off", [&] { clockMs = 16 * 1000 / 70 + 5; }},
+      {"blinking cell written while off", [&] { cell(25, 40)[0] = 'Q', cell(25, 40)[1] = 0x8C; }},
       {"blinking text on", [&] { clockMs = 2 * 16 * 1000 / 70 + 5; }},
       {"cursor moved", [&] { machine.video.SetCursorPosition(30, 70); }},
       {"cursor a block", [&] { machine.video.SetCursorShape(0, 7); }},
+      {"cursor hidden", [&] { machine.video.SetCursorShape(0x20, 0); }},
+      {"cursor back, moved",
+       [&] {
+         machine.video.SetCursorShape(6, 7);
+         machine.video.SetCursorPosition(49, 0);
+       }},
       {"25 rows of 8x16",
        [&] {
          machine.video.SetMode(kTextMode);
          cell(24, 79)[0] = 'Z', cell(24, 79)[1] = 0x1E;
        }},
+      {"a cell of 8x16", [&] { cell(12, 40)[0] = 'M'; }},
+      {"cursor at 25 rows", [&] { machine.video.SetCursorPosition(24, 78); }},
       {"mode 13h",
        [&] {
          machine.video.SetMode(kGraphicsMode);
