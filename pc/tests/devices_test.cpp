@@ -75,6 +75,13 @@ TEST(MidiAssemblerTest, CutsStreamsIntoWholeMessages) {
     const char* messages;
   } cases[] = {
       {"note on", {0x90, 0x3C, 0x64}, "[90 3C 64]"},
+      {"note off", {0x80, 0x3C, 0x40}, "[80 3C 40]"},
+      {"key pressure", {0xA0, 0x3C, 0x40}, "[A0 3C 40]"},
+      {"controller", {0xB0, 0x07, 0x64}, "[B0 7 64]"},
+      {"channel pressure", {0xD0, 0x40, 0x41}, "[D0 40][D0 41]"},
+      {"pitch bend", {0xE0, 0x00, 0x40}, "[E0 0 40]"},
+      {"song position", {0xF2, 0x01, 0x02}, "[F2 1 2]"},
+      {"song select", {0xF3, 0x05}, "[F3 5]"},
       {"running status", {0x90, 0x3C, 0x64, 0x3E, 0x50}, "[90 3C 64][90 3E 50]"},
       {"one data byte", {0xC0, 0x05, 0x06}, "[C0 5][C0 6]"},
       {"data without status", {0x3C, 0x64, 0x90, 0x3C, 0x64}, "[90 3C 64]"},
