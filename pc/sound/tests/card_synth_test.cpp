@@ -104,13 +104,15 @@ TEST_F(CardSynthTest, AfterTheUtilityANoteOnTheCardsPortSounds) {
   while (file.read(reinterpret_cast<char*>(&sample), sizeof sample)) samples.push_back(sample);
   std::remove(capture.c_str());
   ASSERT_GE(int64_t(samples.size()) / 2, wanted) << "the audio stopped";
+  // Only the frames the wait was for count: what the device went on to play while it was shut
+  // down must not carry a note that came too late.
   float peakBefore = 0, peakAfter = 0;
-  for (size_t i = 0; i < samples.size(); ++i) {
+  for (size_t i = 0; i < size_t(2 * wanted); ++i) {
     float& peak = int64_t(i / 2) < noteFrame ? peakBefore : peakAfter;
     peak = std::max(peak, std::fabs(samples[i]));
   }
   EXPECT_LT(peakBefore, 1e-4f) << "sound before the note was sent";
-  EXPECT_GT(peakAfter, 0.01f);
+  EXPECT_GT(peakAfter, 0.01f) << "no note within the synthesizer's latency, two buffers and 300 ms";
 }
 
 }  // namespace
