@@ -41,7 +41,9 @@ TEST(MidiFileReader, ReadsWhatThePlayerSendsAndNothingElse) {
     SCOPED_TRACE(c.what);
     MidiFileContents file = ReadMidiFile(FileOf(c.events));
     EXPECT_EQ(file.ok, *c.messages != '\0') << file.problem;
-    if (file.ok) EXPECT_EQ(Describe(file.messages), c.messages);
+    if (file.ok) {
+      EXPECT_EQ(Describe(file.messages), c.messages);
+    }
   }
 }
 
