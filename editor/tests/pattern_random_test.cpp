@@ -19,11 +19,8 @@
 namespace editor::testing {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kKeys = 40000;  // the sanitizer run stays well under a minute
-#else
+// The same run in the sanitizer build: under a minute there too.
 constexpr int kKeys = 300000;
-#endif
 
 std::vector<pc::BiosKey> Pool(const std::vector<std::pair<std::string, int>>& weighted) {
   std::vector<pc::BiosKey> keys;
