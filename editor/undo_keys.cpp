@@ -30,6 +30,15 @@ void ShowMessage(Editor& editor, const char* verb, EditAction action) {
     cells.Put(kMessageColumn + i, kMessageRow, uint8_t(text[i]), kMessageAttribute);
 }
 
+// An effect type is a setting of the synthesizer as well as a byte of the soundtrack: the type
+// the soundtrack holds after the step is sent again, as choosing it from its list does.
+void SendEffectType(Editor& editor, EditAction action) {
+  if (action == EditAction::ReverbType)
+    editor.player.port.SendReverbType(editor.soundtrack.header.reverbType());
+  if (action == EditAction::ChorusType)
+    editor.player.port.SendChorusType(editor.soundtrack.header.chorusType());
+}
+
 }  // namespace
 
 bool UndoKey(Editor& editor, const pc::BiosKey& key, UndoScope scope) {
@@ -39,10 +48,12 @@ bool UndoKey(Editor& editor, const pc::BiosKey& key, UndoScope scope) {
   if (key.character == kCtrlY && contentsOnly && editor.history.NextRedoReshapes()) return false;
   if (key.character == kCtrlZ && editor.history.Undo(action)) {
     ShowMessage(editor, "Undone: ", action);
+    SendEffectType(editor, action);
     return true;
   }
   if (key.character == kCtrlY && editor.history.Redo(action)) {
     ShowMessage(editor, "Redone: ", action);
+    SendEffectType(editor, action);
     return true;
   }
   return false;

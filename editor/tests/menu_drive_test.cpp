@@ -137,6 +137,28 @@ TEST(EffectTypes, TheChorusListStartsOnTheCurrentTypeAndSendsTheChosenOne) {
   EXPECT_EQ(Text(after[47], 14, 16), "Short Delay Fb. ");
 }
 
+// Undoing or redoing an effect type changes what sounds, not only the name shown: the synthesizer
+// is sent the type the soundtrack holds again.
+TEST(EffectTypes, UndoAndRedoOfATypeSendItAgain) {
+  EditorDrive drive;
+  const std::string chorusList = "key Esc\nkey Down\nkey Down\nkey Down\nkey Enter\n";
+  DriveResult result = Session(drive, "midi\n" + chorusList +     // start-up's own bytes first
+                                          "key End\nkey Enter\n"  // Short Delay Feedback
+                                          "midi\n"
+                                          "key Ctrl+Z\nmidi\nscreen\n"
+                                          "key Ctrl+Y\nmidi\nscreen\n");
+  ASSERT_EQ(result.status, 0);
+  std::vector<std::string> lines = result.Lines();
+  ASSERT_GE(lines.size(), 4u + 2 * kRows);
+  EXPECT_EQ(lines[1], "0: F0 41 10 42 12 40 01 38 07 00 F7");
+  EXPECT_EQ(lines[2], "0: F0 41 10 42 12 40 01 38 00 07 F7");  // back to Chorus 1
+  std::vector<std::string> undone = DumpRows(result, 3);
+  EXPECT_EQ(Text(undone[47], 14, 16), "Chorus 1        ");
+  EXPECT_EQ(lines[3 + kRows], "0: F0 41 10 42 12 40 01 38 07 00 F7");
+  std::vector<std::string> redone = DumpRows(result, 4 + kRows);
+  EXPECT_EQ(Text(redone[47], 14, 16), "Short Delay Fb. ");
+}
+
 struct ShellCase {
   const char* what;
   bool installed;  // the shell program exists
