@@ -96,9 +96,12 @@ std::string Edit(int i) {
                     : "key " + std::string(1, "0123456789abcdef"[i % 16]) + "\n";
 }
 
-// Entry 0 and the size, as the structure view and the info box show them.
+// The eight structure entries on screen and the size, as the structure view and the info box
+// show them.
 std::string Shown(const std::vector<std::string>& lines, size_t screen) {
-  return lines.at(screen * 50 + 6) + "|" + lines.at(screen * 50 + 44);
+  std::string shown;
+  for (int row = 6; row <= 13; ++row) shown += lines.at(screen * 50 + size_t(row)) + "|";
+  return shown + lines.at(screen * 50 + 44);
 }
 
 // The screen after the session's first `edits` edits, from a run of its own.
@@ -110,8 +113,8 @@ std::string AfterEdits(int edits) {
   return Shown(run.Lines(), 0);
 }
 
-// A scripted session killed at random moments: every restart offers the soundtrack back, and it
-// is the one the session showed last, or the one its next key made.
+// A scripted session killed at random moments, a hundred times: every restart offers the
+// soundtrack back, and it is the one the session showed last, or the one its next key made.
 TEST(Recovery, AKilledSessionComesBackAsItWasAtTheKill) {
   constexpr int kEdits = 400;
   EditorDrive drive;
@@ -122,7 +125,7 @@ TEST(Recovery, AKilledSessionComesBackAsItWasAtTheKill) {
   std::ofstream(scriptPath) << script;
 
   std::mt19937 random(77);
-  constexpr int kKills = 25;
+  constexpr int kKills = 100;
   for (int kill = 0; kill < kKills; ++kill) {
     std::string state = "XDG_STATE_HOME=" + drive.Directory().string() + ".state";
     std::string driveVar = "NOTEWRIGHT_DRIVE=" + scriptPath.string();
