@@ -285,6 +285,29 @@ TEST(SaveDialog, EscInTheFormKeepsTheOldTitle) {
   EXPECT_FALSE(std::filesystem::exists(drive.Directory() / "UNTITLED.TRK"));
 }
 
+// The title and composer given in the save form are one step of the undo history: Ctrl+Z takes
+// both back on screen, and the next save writes them back as they were; Ctrl+Y brings them again.
+TEST(SaveDialog, UndoTakesBackTheTitleAndComposerTheFormGave) {
+  EditorDrive drive;
+  DriveResult result =
+      Session(drive, Menu(1) + "key Enter\ntype Night Train\nkey Enter\ntype A. Tester\n" +
+                         "key Enter\nkey Enter\n"  // saved as UNTITLED.TRK
+                         "screen\nkey Ctrl+z\nscreen\n" +
+                         Menu(0) +
+                         "key Enter\nkey Enter\nkey Enter\nkey Enter\n"  // saved again
+                         "key Ctrl+y\nscreen\n");
+  ASSERT_EQ(result.status, 0);
+  EXPECT_TRUE(ScreenHas(Dump(result, 0), "MusicTitle: Night Train"));
+  std::vector<std::string> undone = Dump(result, 1);
+  EXPECT_TRUE(ScreenHas(undone, "MusicTitle: Untitled"));
+  EXPECT_FALSE(ScreenHas(undone, "A. Tester"));
+  std::string bytes = drive.ReadFile("UNTITLED.TRK");
+  ASSERT_GE(bytes.size(), 12288u);
+  EXPECT_EQ(bytes.substr(0x0F, 8), "Untitled");
+  EXPECT_EQ(bytes.substr(0x2F, 7), "Unknown");
+  EXPECT_TRUE(ScreenHas(Dump(result, 2), "MusicTitle: Night Train"));
+}
+
 // A soundtrack with two patterns (one with an 0xEA byte and short runs), a structure with a
 // transpose and a go-to, changed track settings, effect types and reserved bytes.
 TrackBytes RichSoundtrack() {
