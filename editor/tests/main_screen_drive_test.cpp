@@ -53,12 +53,10 @@ ScreenReference NewSoundtrackScreen(const std::tm& today) {
     for (int x = 36; x <= 76; x += 5) page.Text(x, y, "\xC4", 0x08);
     page.Text(78, y, digit, 0x08);
   }
-  page.Open(33, 48, 46, 1);  // the track ruler
 
   page.Frame(0, 43, 30, 5, 0, 0x07);
   page.Text(1, 44, " Filename    ", 0x0E);
   page.Text(14, 44, "\"        \"    k", 0x0F);
-  page.Open(1, 45, 29, 1);  // the pattern name
   page.Text(1, 46, " Reverb type ", 0x0E);
   page.Text(14, 46, std::string(16, ' '), 0x0F);
   page.Text(1, 47, " Chorus type ", 0x0E);
@@ -75,7 +73,9 @@ ScreenReference NewSoundtrackScreen(const std::tm& today) {
   page.Text(43, 14, Number(today.tm_year + 1900, 4), 0x08);
   page.Text(48, 14, Number(today.tm_mon + 1, 2), 0x08);
   page.Text(51, 14, Number(today.tm_mday, 2), 0x08);
-  page.Open(14, 48, 3, 1);  // the free memory figure
+  // The free memory figure is what the machine's DOS has left for further patterns: it follows
+  // from the size of the memory and of the loaded program, which no layout table gives.
+  page.Open(14, 48, 3, 1);
 
   // The structure: "Stop!" at entry 0 under the cursor; the lines below it black on black.
   page.Text(4, 6, "00", 0x08);
@@ -86,7 +86,17 @@ ScreenReference NewSoundtrackScreen(const std::tm& today) {
     page.Text(4, 6 + k, "0" + std::to_string(k) + " Pattern 00       +00", 0x00);
   }
 
-  page.Open(0, 18, 80, 25);  // the pattern view
+  // Row 18 is never drawn. Under a Stop entry the pattern view is the blank form: rows 19 to 42
+  // black on black, a blank white pattern name and the ruler with no track marked.
+  page.Fill(0, 19, 80, 24, ' ', 0x00);
+  page.Text(14, 45, std::string(16, ' '), 0x0F);
+  // The ruler's 39 cells by the tens of the track numbers: 11 for tracks 1-9, 12 for 10-19, 13
+  // for 20-29 and 3 for 30-32.
+  const std::string ruler = "1234 5678 9012 3456 7890 1234 5678 9012";
+  for (int i = 0; i < 39; ++i) {
+    uint8_t attribute = i < 11 ? 0x08 : i < 23 ? 0x07 : i < 36 ? 0x0E : 0x0F;
+    page.Text(37 + i, 48, ruler.substr(i, 1), attribute);
+  }
   return page;
 }
 
