@@ -82,6 +82,23 @@ inline std::string Zeros(int n) {
   return code;
 }
 
+// A pattern block (6144 bytes) in the file's code: runs of four or more zeros as runs, every other
+// byte as it stands. The blocks the tests build hold no byte 0xEA.
+inline std::string PatternCode(const std::vector<uint8_t>& block) {
+  std::string code;
+  for (size_t i = 0; i < block.size();) {
+    size_t n = 0;
+    while (i + n < block.size() && block[i + n] == 0 && n < 256) ++n;
+    if (n >= 4) {
+      code += Run(0, int(n));
+      i += n;
+    } else {
+      code += char(block[i++]);
+    }
+  }
+  return code;
+}
+
 struct LocalDate {
   int year, month, day;
 };
