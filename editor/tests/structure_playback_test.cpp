@@ -106,5 +106,78 @@ TEST(StructurePlayback, F1SendsThePlayersOwnStream) {
   EXPECT_GT(sounding, 1000u);  // the song did play: notes, programs and controllers
 }
 
+// Closing the window while the soundtrack plays is leaving the program in order: the player
+// stops with every channel's notes off and every sounding key released, and the farewell shows.
+TEST(StructurePlayback, ClosingTheWindowWhilePlayingReleasesEveryNote) {
+  constexpr int kTicks = 250;
+  EditorRig rig;
+  rig.StartUp();
+  WriteSong(rig.editor);
+  // The soundtrack as it plays; the end renews the editor's own.
+  song::SongHeader header = rig.editor.soundtrack.header;
+  std::vector<std::vector<uint8_t>> blocks;
+  for (int p = 0; p < 2; ++p) {
+    const uint8_t* block = rig.machine.memory.At(rig.editor.soundtrack.patternTable[p]);
+    blocks.emplace_back(block, block + 6144);
+  }
+
+  Steps steps;
+  steps.steps.push_back([](pc::Machine& machine) { machine.keyboard.Push({0, 0x3B}); });
+  steps.steps.push_back([&](pc::Machine& machine) {
+    for (int i = 0; i < kTicks; ++i) machine.FireTimerInterrupt();
+    rig.midi.bytes.clear();
+    machine.RequestClose();
+  });
+  rig.machine.SetFrontend(&steps);
+  int exitCode = -1;
+  try {
+    MainLoop(rig.editor);
+  } catch (const pc::ProgramEnd& end) {
+    exitCode = end.exitCode;
+  } catch (const Steps::Finished&) {
+  }
+  rig.machine.SetFrontend(nullptr);
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_TRUE(steps.steps.empty());
+  EXPECT_EQ(rig.editor.player.playing, 0);
+
+  // The same ticks through a player of its own, then its Stop.
+  pc::Machine other(QuietMachine());
+  RecordedBytes bytes;
+  pc::Mpu401 mpu(0x330, bytes);
+  other.ports.Map(0x330, 2, mpu);
+  player::Player player(other.ports);
+  ASSERT_NE(player.port.Init(0x330), player::MpuPort::kInitFailed);
+  player.song = &header;
+  for (int p = 0; p < 2; ++p) player.patternBlocks[p] = blocks[size_t(p)].data();
+  player.Start({.startPosition = 0, .follow = 1, .portAddress = 0x330, .gmMode = 0});
+  for (int i = 0; i < kTicks; ++i) player.Tick();
+  bytes.bytes.clear();
+  player.Stop();
+  std::vector<uint8_t> stop = bytes.bytes;
+  // The end stops the player, then renews the soundtrack, which stops it once more; the keys
+  // it released stay recorded, so the second stop sends the same bytes.
+  player.Stop();
+  EXPECT_EQ(rig.midi.bytes, bytes.bytes);
+  ASSERT_EQ(bytes.bytes.size(), 2 * stop.size());
+
+  // All Notes Off on the 16 channels, then a note-off for each key still sounding.
+  std::vector<uint8_t> notesOff;
+  for (int channel = 0; channel < 16; ++channel) {
+    for (uint8_t b : {uint8_t(0xB0 + channel), uint8_t(0x7B), uint8_t(0x7F)}) notesOff.push_back(b);
+  }
+  ASSERT_GT(stop.size(), notesOff.size()) << "no key was sounding";
+  EXPECT_EQ(std::vector<uint8_t>(stop.begin(), stop.begin() + 48), notesOff);
+  for (size_t i = 48; i < stop.size(); i += 3) {
+    EXPECT_EQ(stop[i] & 0xF0, 0x80) << i;
+    EXPECT_EQ(stop.at(i + 2), 0x7F) << i;
+  }
+  // The farewell, on the text screen the program found at start-up.
+  const uint8_t* page = rig.machine.memory.At(pc::kTextSegment);
+  std::string top;
+  for (int x = 0; x < 28; ++x) top += char(page[x * 2]);
+  EXPECT_EQ(top, "Amber Quarry sends kisses...");
+}
+
 }  // namespace
 }  // namespace editor::testing
