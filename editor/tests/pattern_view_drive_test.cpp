@@ -64,9 +64,7 @@ std::string EmptyLine(int q) {
 }
 const std::string kEmptyTrackColours = "080808080002020200";
 std::string EmptyLineColours() {
-  return "00080800"
-         "00" +
-         Repeat(kEmptyTrackColours, 8) + "000808";
+  return "0008080000" + Repeat(kEmptyTrackColours, 8) + "000808";
 }
 
 struct Cells {
@@ -100,11 +98,9 @@ std::vector<Cells> CursorRowZero() {
   std::vector<Cells> cells;
   for (int y = 21; y <= 28; ++y) cells.push_back(BlankLine(y));
   cells.push_back({0, 29, " 00  137F C-4 0045 --- " + Repeat("0000 --- ", 6) + " 00",
-                   "0008080000"
-                   "4E0C070700020202"
-                   "00"                  // cursor on the speed digit
-                   "080808080002020200"  // command 0: its parameter grey
-                       + Repeat(kEmptyTrackColours, 6) + "000808"});
+                   // The cursor on the speed digit; command 0 leaves its parameter grey.
+                   std::string("0008080000") + "4E0C07070002020200" + "080808080002020200" +
+                       Repeat(kEmptyTrackColours, 6) + "000808"});
   for (int q = 1; q <= 9; ++q) cells.push_back({0, 29 + q, EmptyLine(q), EmptyLineColours()});
   return cells;
 }
@@ -114,9 +110,7 @@ std::vector<Cells> CursorRowSixtyThree() {
   for (int q = 55; q <= 62; ++q)
     cells.push_back({0, 21 + q - 55, EmptyLine(q), EmptyLineColours()});
   cells.push_back({0, 29, " 3F  2000 cut " + Repeat("0000 --- ", 7) + " 3F",
-                   "0008080000"
-                   "4E08080800020202"
-                   "00" +
+                   std::string("0008080000") + "4E0808080002020200" +
                        Repeat(kEmptyTrackColours, 7) + "000808"});
   for (int y = 30; y <= 38; ++y) cells.push_back(BlankLine(y));
   return cells;
