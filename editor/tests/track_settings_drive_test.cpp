@@ -2,6 +2,7 @@
 // mode, and what the screen shows at each step.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,76 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"GM", {"/MIDI330", "/GM"}, "7f", "119 Synth Drum", 9, "128 Gunshot", 29},
         ListCase{"MT32", {"/MIDI330", "/MT32"}, "20", "Syn Brass 4", 5, "Fantasy", 28}),
     [](const ::testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
+
+struct StepCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::string keys;  // from the instrument of track 1
+  struct Shown {
+    int x, y;
+    std::string text;
+  };
+  std::vector<Shown> shown;
+};
+
+void PrintTo(const StepCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class StepDrive : public ::testing::TestWithParam<StepCase> {};
+
+// + and - wrap the values 0..7F around and keep the star; the instrument stops at its ends.
+TEST_P(StepDrive, WrapsOrStopsAtTheEnds) {
+  const StepCase& c = GetParam();
+  std::vector<Screen> screens = Session({c.keys}, c.arguments);
+  ASSERT_EQ(screens.size(), 1u);
+  for (const StepCase::Shown& s : c.shown) {
+    EXPECT_EQ(screens[0].Text(s.y, s.x, int(s.text.size())), s.text) << s.x << "," << s.y;
+  }
+}
+
+// Track 1's settings: "I.. V.." from column 5 of row 40, "R.. C.." of row 41, "P.." from column
+// 7 of row 42 with the star in column 11.
+INSTANTIATE_TEST_SUITE_P(
+    Fields, StepDrive,
+    ::testing::Values(
+        StepCase{"VelocityUpFrom7F",
+                 {"/MIDI330"},
+                 "key Right\ntype 7f\nkey +\n",
+                 {{5, 40, "I00 V00"}, {11, 42, " "}}},
+        StepCase{"StarredVelocityDownFrom00KeepsTheStar",
+                 {"/MIDI330"},
+                 "key Right\ntype 00\nkey \\\nkey -\n",
+                 {{5, 40, "I00 V7F"}, {11, 42, "*"}}},
+        StepCase{
+            "ReverbUpFrom7F", {"/MIDI330"}, "key Down\ntype 7f\nkey +\n", {{5, 41, "R00 C00"}}},
+        StepCase{
+            "ChorusDownFrom00", {"/MIDI330"}, "key Down\nkey Right\nkey -\n", {{5, 41, "R00 C7F"}}},
+        StepCase{"PanDownFrom00",
+                 {"/MIDI330"},
+                 "key Down\nkey Down\ntype 00\nkey -\n",
+                 {{7, 42, "P7F"}}},
+        StepCase{
+            "PanUpFrom7F", {"/MIDI330"}, "key Down\nkey Down\ntype 7f\nkey +\n", {{7, 42, "P00"}}},
+        StepCase{
+            "GsInstrumentUpStopsAt188", {"/MIDI330"}, "type bb\nkey +\nkey +\n", {{5, 40, "IBC"}}},
+        StepCase{"GmInstrumentUpStopsAt127",
+                 {"/MIDI330", "/GM"},
+                 "type 7e\nkey +\nkey +\n",
+                 {{5, 40, "I7F"}}},
+        StepCase{"Mt32InstrumentUpStopsAt127",
+                 {"/MIDI330", "/MT32"},
+                 "type 7e\nkey +\nkey +\n",
+                 {{5, 40, "I7F"}}},
+        StepCase{
+            "InstrumentDownStopsAt0", {"/MIDI330"}, "type 01\nkey -\nkey -\n", {{5, 40, "I00"}}},
+        StepCase{"DrumSetUpStopsAtF8", {"/MIDI330"}, "type f7\nkey +\nkey +\n", {{5, 40, "IF8"}}},
+        StepCase{"DrumSetDownStopsAtF0", {"/MIDI330"}, "type f1\nkey -\nkey -\n", {{5, 40, "IF0"}}},
+        StepCase{"UpOnNoInstrumentGivesInstrument0",
+                 {"/MIDI330"},
+                 "type ff\nkey +\n",
+                 {{5, 40, "I00"}}}),
+    [](const ::testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
 
 // A track without an instrument picks one and stays in the mode for its other settings.
 TEST(TrackSettingsDrive, ANewTrackStaysForItsOtherSettings) {
