@@ -1,7 +1,6 @@
 #include "cli/midi_export.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 
 #include "pc/timer.h"
@@ -39,125 +38,177 @@ constexpr int64_t kTimerHz = pc::kTimerClockHz;
 
 }  // namespace
 
+MusicalTempo::MusicalTempo(int startSpeed)
+    : interruptsPerBeat_(4 * uint64_t(std::clamp(startSpeed, 1, 15))),
+      nominal_(uint32_t(ExactUs(1))) {}
+
+int64_t MusicalTempo::ExactUs(uint64_t beat) const {
+  __int128 numerator = (__int128)beat * interruptsPerBeat_ * kInterruptUsNumerator;
+  return int64_t((numerator + kTimerHz / 2) / kTimerHz);
+}
+
+uint32_t MusicalTempo::Next() {
+  const int64_t exact = ExactUs(beat_ + 1);
+  const int64_t drift = exact - (fileUs_ + nominal_);
+  const uint32_t tempo = std::llabs(drift) > kMaxDriftUs ? uint32_t(exact - fileUs_) : nominal_;
+  fileUs_ += tempo;
+  ++beat_;
+  return tempo;
+}
+
 MidiTiming ExactTiming() {
   MidiTiming timing;
   timing.tempo = {TempoChange{0, kMicrosecondsPerQuarter}};
   return timing;
 }
 
-MidiTiming MusicalTiming(int startSpeed, uint64_t endInterrupt) {
+MidiTiming MusicalTiming(int startSpeed) {
   MidiTiming timing;
-  const uint64_t interruptsPerBeat = 4 * uint64_t(std::clamp(startSpeed, 1, 15));
+  const uint64_t interruptsPerBeat = MusicalTempo(startSpeed).InterruptsPerBeat();
   timing.division = uint16_t(interruptsPerBeat * kTicksPerInterrupt);
   timing.ticksPerInterrupt = kTicksPerInterrupt;
   timing.timeSignature = true;
-  // The beat's real length, rounded to the microsecond, is the tempo; beat by beat the map
-  // compares where the file has got to with where the music is, and spends one beat at the
-  // tempo that catches up when the two have come kMaxDriftUs apart.
-  auto exactUs = [&](uint64_t beat) {
-    __int128 numerator = (__int128)beat * interruptsPerBeat * kInterruptUsNumerator;
-    return int64_t((numerator + kTimerHz / 2) / kTimerHz);
-  };
-  const uint32_t nominal = uint32_t(exactUs(1));
-  const uint64_t beats = endInterrupt / interruptsPerBeat + 1;
-  int64_t fileUs = 0;
+  timing.beatSpeed = std::clamp(startSpeed, 1, 15);
+  return timing;
+}
+
+MidiTiming MusicalTiming(int startSpeed, uint64_t endInterrupt) {
+  MidiTiming timing = MusicalTiming(startSpeed);
+  timing.beatSpeed = 0;
+  MusicalTempo beats(startSpeed);
   uint32_t current = 0;
-  for (uint64_t beat = 0; beat < beats; ++beat) {
-    int64_t drift = exactUs(beat + 1) - (fileUs + nominal);
-    uint32_t tempo =
-        std::llabs(drift) > kMaxDriftUs ? uint32_t(exactUs(beat + 1) - fileUs) : nominal;
+  while (beats.Beat() * beats.InterruptsPerBeat() <= endInterrupt) {
+    const uint64_t beat = beats.Beat();
+    const uint32_t tempo = beats.Next();
     if (tempo != current) {
       timing.tempo.push_back(TempoChange{beat * timing.division, tempo});
       current = tempo;
     }
-    fileUs += tempo;
   }
   return timing;
 }
 
 std::vector<LoggedMessage> SplitMessages(const std::vector<pc::MidiLogEntry>& log) {
   std::vector<LoggedMessage> messages;
-  bool inSysEx = false;
-  for (const pc::MidiLogEntry& entry : log) {
-    const bool status = entry.value >= 0x80;
-    const bool continues = !messages.empty() && (inSysEx ? entry.value != kSysEx : !status);
-    if (!continues) messages.push_back(LoggedMessage{entry.interrupt, {}});
-    messages.back().bytes.push_back(entry.value);
-    if (entry.value == kSysEx) inSysEx = true;
-    if (entry.value == kEndOfSysEx) inSysEx = false;
-  }
+  MessageSplitter splitter;
+  auto keep = [&](const LoggedMessage& message) { messages.push_back(message); };
+  splitter.Feed(log, keep);
+  splitter.Finish(keep);
   return messages;
+}
+
+MidiFileWriter::MidiFileWriter(std::string_view title, const MidiTiming& timing)
+    : timing_(timing), beats_(timing.beatSpeed) {
+  if (!title.empty()) {
+    pending_.insert(pending_.end(), {0x00, 0xFF, 0x03});
+    AppendVarLength(pending_, title.size());
+    pending_.insert(pending_.end(), title.begin(), title.end());
+  }
+  if (timing_.timeSignature) {
+    // 4/4, a click every quarter, eight 32nds a quarter.
+    pending_.insert(pending_.end(), {0x00, 0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08});
+  }
+}
+
+void MidiFileWriter::Delta(uint64_t tick) {
+  AppendVarLength(pending_, tick - tick_);
+  tick_ = tick;
+}
+
+// The tempo changes up to `tick`, each before the messages of its tick; a map made beat by beat
+// goes no further than the beat of `lastInterrupt`.
+void MidiFileWriter::TempoUpTo(uint64_t tick, uint64_t lastInterrupt) {
+  if (timing_.beatSpeed <= 0) {
+    for (; nextTempo_ < timing_.tempo.size() && timing_.tempo[nextTempo_].tick <= tick;
+         ++nextTempo_) {
+      Delta(timing_.tempo[nextTempo_].tick);
+      AppendTempo(pending_, timing_.tempo[nextTempo_].microsecondsPerQuarter);
+    }
+    return;
+  }
+  while (beats_.Beat() * timing_.division <= tick &&
+         beats_.Beat() * beats_.InterruptsPerBeat() <= lastInterrupt) {
+    const uint64_t at = beats_.Beat() * timing_.division;
+    const uint32_t tempo = beats_.Next();
+    if (tempo != beatTempo_) {
+      Delta(at);
+      AppendTempo(pending_, tempo);
+      beatTempo_ = tempo;
+    }
+  }
+}
+
+void MidiFileWriter::Message(const LoggedMessage& message) {
+  if (message.bytes.empty() || message.bytes[0] < 0x80) return;
+  const uint64_t at = message.interrupt * timing_.ticksPerInterrupt;
+  // No message comes after the end, so the beats up to this one are all in the map.
+  TempoUpTo(at, message.interrupt);
+  Delta(at);
+  if (message.bytes[0] == kSysEx) {
+    // F0, the length, then everything after the F0 up to and including the F7.
+    pending_.push_back(kSysEx);
+    AppendVarLength(pending_, message.bytes.size() - 1);
+    pending_.insert(pending_.end(), message.bytes.begin() + 1, message.bytes.end());
+  } else {
+    // Each message keeps its status byte: no running status in the file either.
+    pending_.insert(pending_.end(), message.bytes.begin(), message.bytes.end());
+  }
+}
+
+void MidiFileWriter::Finish(uint64_t endInterrupt) {
+  const uint64_t end = std::max(endInterrupt * timing_.ticksPerInterrupt, tick_);
+  TempoUpTo(end, endInterrupt);
+  Delta(end);
+  pending_.insert(pending_.end(), {0xFF, 0x2F, 0x00});
+}
+
+std::vector<uint8_t> MidiFileWriter::Header(uint64_t trackBytes) const {
+  std::vector<uint8_t> file = {'M', 'T', 'h', 'd'};
+  Append32(file, 6);
+  file.insert(file.end(), {0x00, 0x00, 0x00, 0x01});  // format 0, one track
+  file.push_back(uint8_t(timing_.division >> 8));
+  file.push_back(uint8_t(timing_.division));
+  file.insert(file.end(), {'M', 'T', 'r', 'k'});
+  Append32(file, uint32_t(trackBytes));
+  return file;
 }
 
 std::vector<uint8_t> StandardMidiFile(const std::vector<LoggedMessage>& messages,
                                       uint64_t endInterrupt, std::string_view title,
                                       const MidiTiming& timing) {
-  std::vector<uint8_t> track;
-  if (!title.empty()) {
-    track.insert(track.end(), {0x00, 0xFF, 0x03});
-    AppendVarLength(track, title.size());
-    track.insert(track.end(), title.begin(), title.end());
-  }
-  if (timing.timeSignature) {
-    // 4/4, a click every quarter, eight 32nds a quarter.
-    track.insert(track.end(), {0x00, 0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08});
-  }
-  uint64_t tick = 0;
-  size_t nextTempo = 0;
-  // The tempo changes up to `until`, each before the messages of its tick.
-  auto tempoUpTo = [&](uint64_t until) {
-    for (; nextTempo < timing.tempo.size() && timing.tempo[nextTempo].tick <= until; ++nextTempo) {
-      AppendVarLength(track, timing.tempo[nextTempo].tick - tick);
-      tick = timing.tempo[nextTempo].tick;
-      AppendTempo(track, timing.tempo[nextTempo].microsecondsPerQuarter);
-    }
-  };
-  const uint64_t perInterrupt = timing.ticksPerInterrupt;
-  for (const LoggedMessage& message : messages) {
-    if (message.bytes.empty() || message.bytes[0] < 0x80) continue;
-    const uint64_t at = message.interrupt * perInterrupt;
-    tempoUpTo(at);
-    AppendVarLength(track, at - tick);
-    tick = at;
-    if (message.bytes[0] == kSysEx) {
-      // F0, the length, then everything after the F0 up to and including the F7.
-      track.push_back(kSysEx);
-      AppendVarLength(track, message.bytes.size() - 1);
-      track.insert(track.end(), message.bytes.begin() + 1, message.bytes.end());
-    } else {
-      // Each message keeps its status byte: no running status in the file either.
-      track.insert(track.end(), message.bytes.begin(), message.bytes.end());
-    }
-  }
-  const uint64_t end = std::max(endInterrupt * perInterrupt, tick);
-  tempoUpTo(end);
-  AppendVarLength(track, end - tick);
-  track.insert(track.end(), {0xFF, 0x2F, 0x00});
-
-  std::vector<uint8_t> file = {'M', 'T', 'h', 'd'};
-  Append32(file, 6);
-  file.insert(file.end(), {0x00, 0x00, 0x00, 0x01});  // format 0, one track
-  file.push_back(uint8_t(timing.division >> 8));
-  file.push_back(uint8_t(timing.division));
-  file.insert(file.end(), {'M', 'T', 'r', 'k'});
-  Append32(file, uint32_t(track.size()));
-  file.insert(file.end(), track.begin(), track.end());
+  MidiFileWriter writer(title, timing);
+  for (const LoggedMessage& message : messages) writer.Message(message);
+  writer.Finish(endInterrupt);
+  std::vector<uint8_t> file = writer.Header(writer.TrackBytes());
+  file.insert(file.end(), writer.Pending().begin(), writer.Pending().end());
   return file;
 }
 
-std::string RawLog(const std::vector<pc::MidiLogEntry>& log) {
-  std::string out;
-  for (size_t i = 0; i < log.size(); ++i) {
-    if (i == 0 || log[i].interrupt != log[i - 1].interrupt) {
-      if (i != 0) out += '\n';
-      out += std::to_string(log[i].interrupt) + ":";
+void RawLogWriter::Feed(const std::vector<pc::MidiLogEntry>& log) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (const pc::MidiLogEntry& entry : log) {
+    if (!any_ || entry.interrupt != interrupt_) {
+      if (any_) pending_ += '\n';
+      pending_ += std::to_string(entry.interrupt);
+      pending_ += ':';
+      any_ = true;
+      interrupt_ = entry.interrupt;
     }
-    char hex[4];
-    std::snprintf(hex, sizeof hex, " %02X", log[i].value);
-    out += hex;
+    const char hex[3] = {' ', kHex[entry.value >> 4], kHex[entry.value & 15]};
+    pending_.append(hex, 3);
   }
-  if (!out.empty()) out += '\n';
-  return out;
+}
+
+void RawLogWriter::Finish() {
+  if (any_) pending_ += '\n';
+  any_ = false;
+}
+
+std::string RawLog(const std::vector<pc::MidiLogEntry>& log) {
+  RawLogWriter writer;
+  writer.Feed(log);
+  writer.Finish();
+  return writer.Pending();
 }
 
 }  // namespace cli

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "pc/midi_router.h"
@@ -39,6 +40,32 @@ struct MidiTiming {
   uint32_t ticksPerInterrupt = 1;
   bool timeSignature = false;  // 4/4, for the musical form
   std::vector<TempoChange> tempo;
+  // Above 0: the tempo map is MusicalTempo's for this starting speed, made beat by beat as far
+  // as the track goes, and `tempo` is not used.
+  int beatSpeed = 0;
+};
+
+// The musical timing's tempo rule, one beat at a time. The beat's real length, rounded to the
+// microsecond, is the tempo; beat by beat the rule compares where the file has got to with
+// where the music is, and spends one beat at the tempo that catches up when the two have come
+// kMaxDriftUs apart. Each beat depends only on the beats before it, so a map made as far as a
+// track needs is the same, change for change, as one made for the whole song at once.
+class MusicalTempo {
+ public:
+  explicit MusicalTempo(int startSpeed);
+  uint64_t InterruptsPerBeat() const { return interruptsPerBeat_; }
+  // The beat Next() gives the tempo of.
+  uint64_t Beat() const { return beat_; }
+  // The tempo of beat Beat(); moves on to the next beat.
+  uint32_t Next();
+
+ private:
+  int64_t ExactUs(uint64_t beat) const;
+
+  uint64_t interruptsPerBeat_;
+  uint32_t nominal_;
+  uint64_t beat_ = 0;
+  int64_t fileUs_ = 0;
 };
 
 // One tick per interrupt, one tempo.
@@ -46,6 +73,9 @@ MidiTiming ExactTiming();
 // A beat of four rows at `startSpeed` (1 to 15), with the tempo map that keeps every interrupt
 // up to `endInterrupt` within kMaxDriftUs of its time.
 MidiTiming MusicalTiming(int startSpeed, uint64_t endInterrupt);
+// The same with the map made as the track goes (beatSpeed), for a file written while the song
+// plays.
+MidiTiming MusicalTiming(int startSpeed);
 
 struct LoggedMessage {
   uint64_t interrupt = 0;
@@ -54,8 +84,80 @@ struct LoggedMessage {
 
 // Cuts the log into messages at every status byte (a system exclusive runs to its F7). Every
 // byte of the log is in exactly one message; data bytes before any status form a message of
-// their own, with no status.
+// their own, with no status. A message is whole only when the next one starts, so the one
+// still open is carried from one part of the log to the next.
+class MessageSplitter {
+ public:
+  // The next bytes of the log; `whole(const LoggedMessage&)` gets each message they complete.
+  template <typename Whole>
+  void Feed(const std::vector<pc::MidiLogEntry>& log, Whole&& whole) {
+    for (const pc::MidiLogEntry& entry : log) {
+      const bool status = entry.value >= 0x80;
+      const bool continues = open_ && (inSysEx_ ? entry.value != 0xF0 : !status);
+      if (!continues) {
+        if (open_) whole(std::as_const(message_));
+        open_ = true;
+        message_.interrupt = entry.interrupt;
+        message_.bytes.clear();
+      }
+      message_.bytes.push_back(entry.value);
+      if (entry.value == 0xF0) inSysEx_ = true;
+      if (entry.value == 0xF7) inSysEx_ = false;
+    }
+  }
+  // The end of the log: the message still open, if any, is whole.
+  template <typename Whole>
+  void Finish(Whole&& whole) {
+    if (open_) whole(std::as_const(message_));
+    open_ = false;
+  }
+
+ private:
+  LoggedMessage message_;
+  bool open_ = false;
+  bool inSysEx_ = false;
+};
+
+// The whole log at once.
 std::vector<LoggedMessage> SplitMessages(const std::vector<pc::MidiLogEntry>& log);
+
+// A Standard MIDI File made message by message: the track's events come out as they are made
+// (Take them as often as wanted), and the header, which holds the track's length, is asked for
+// separately, so that a file can be written as the song plays.
+class MidiFileWriter {
+ public:
+  // The track name (when `title` is not empty), the time signature and the first tempo.
+  MidiFileWriter(std::string_view title, const MidiTiming& timing);
+  // The next message, at the tick of its interrupt, after the tempo changes up to that tick.
+  // Interrupts never go down, and none is past the end interrupt Finish is given. A message
+  // without a status cannot be written in a MIDI file and is left out.
+  void Message(const LoggedMessage& message);
+  // The end of the track at `endInterrupt` or after the last message.
+  void Finish(uint64_t endInterrupt);
+  // The events made since the last Clear.
+  const std::vector<uint8_t>& Pending() const { return pending_; }
+  void Clear() {
+    cleared_ += pending_.size();
+    pending_.clear();
+  }
+  // Every byte of the track made so far.
+  uint64_t TrackBytes() const { return cleared_ + pending_.size(); }
+  // What precedes the track's events: the file header and the track's, for a track of
+  // `trackBytes` bytes.
+  std::vector<uint8_t> Header(uint64_t trackBytes) const;
+
+ private:
+  void TempoUpTo(uint64_t tick, uint64_t lastInterrupt);
+  void Delta(uint64_t tick);
+
+  MidiTiming timing_;
+  std::vector<uint8_t> pending_;
+  uint64_t cleared_ = 0;
+  uint64_t tick_ = 0;
+  size_t nextTempo_ = 0;  // in timing_.tempo
+  MusicalTempo beats_;    // when timing_.beatSpeed > 0
+  uint32_t beatTempo_ = 0;
+};
 
 // The file's bytes: the title as the track name (when there is one), the time signature and the
 // tempo map, every message at the tick of its interrupt, and the end of the track at
@@ -67,5 +169,20 @@ std::vector<uint8_t> StandardMidiFile(const std::vector<LoggedMessage>& messages
 
 // "N: 90 3C 68 ..." for every interrupt that sent bytes, in upper-case hex, one line each.
 std::string RawLog(const std::vector<pc::MidiLogEntry>& log);
+
+// The same made part by part: the lines come out as the log grows, the last one at Finish.
+class RawLogWriter {
+ public:
+  void Feed(const std::vector<pc::MidiLogEntry>& log);
+  void Finish();
+  // The text made since the last Clear.
+  const std::string& Pending() const { return pending_; }
+  void Clear() { pending_.clear(); }
+
+ private:
+  std::string pending_;
+  bool any_ = false;
+  uint64_t interrupt_ = 0;
+};
 
 }  // namespace cli
