@@ -24,56 +24,102 @@ int64_t InterruptTimeNs(uint64_t interrupt) {
   return int64_t((__int128)interrupt * player::kFastDivisor * 1'000'000'000 / pc::kTimerClockHz);
 }
 
-int RunOffline(const std::vector<uint8_t>& file, const RunRequest& request, RunRecord& record,
-               std::string& error) {
-  pc::Machine machine;  // deterministic
-  machine.midiLog.Enable(true);
-  MessageRecorder recorder(record.messages);
-  pc::MidiRouter router(machine, machine.midiLog, &recorder);
-  pc::Mpu401 mpu(kMpuBase, router);
-  machine.ports.Map(kMpuBase, 2, mpu);
+struct OfflineRun::Parts {
+  Parts(pc::MidiSink* messages)
+      : router(machine, machine.midiLog, messages), mpu(kMpuBase, router) {}
 
+  pc::Machine machine;  // deterministic
+  pc::MidiRouter router;
+  pc::Mpu401 mpu;
   ::song::Soundtrack song;
-  if (!LoadSong(machine, song, file, error)) return kExitRefused;
-  record.header = song.header;
-  if (request.start.pattern >= song.header.patternCount()) {
+  player::Player player{machine.ports};
+  std::unique_ptr<SongRun> run;
+};
+
+OfflineRun::OfflineRun(pc::MidiSink* messages, bool logBytes)
+    : parts_(std::make_unique<Parts>(messages)), messages_(messages), logBytes_(logBytes) {
+  parts_->machine.midiLog.Enable(logBytes_);
+  parts_->machine.ports.Map(kMpuBase, 2, parts_->mpu);
+}
+
+OfflineRun::~OfflineRun() {
+  if (playing_) parts_->machine.LeaveMainFlow();
+}
+
+int OfflineRun::Start(const std::vector<uint8_t>& file, const RunRequest& request,
+                      std::string& error) {
+  Parts& p = *parts_;
+  if (!LoadSong(p.machine, p.song, file, error)) return kExitRefused;
+  summary_.header = p.song.header;
+  if (request.start.pattern >= p.song.header.patternCount()) {
     error = "the soundtrack has no pattern " + std::to_string(request.start.pattern) +
-            " (it holds " + std::to_string(song.header.patternCount()) + ")";
+            " (it holds " + std::to_string(p.song.header.patternCount()) + ")";
     return kExitUsage;
   }
-
-  player::Player player(machine.ports);
-  player.port.Init(kMpuBase);
-  HandToPlayer(machine, song, player);
+  p.player.port.Init(kMpuBase);
+  HandToPlayer(p.machine, p.song, p.player);
   RunLimits limits = request.limits;
   if (limits.maxNs < 0 || limits.maxNs > kLongestRunNs) limits.maxNs = kLongestRunNs;
-  SongRun run(machine, player, limits);
-  machine.EnterMainFlow();
-  run.Install();
-  record.gmMode = GmModeFor(song.header, request.gm);
-  run.Start(song.header, request.start, record.gmMode);
-  record.startSpeed = player.speed;
-  bool firstRowSeen = false;
-  while (!run.Over()) {
-    if (pc::InterruptRequested()) {
-      run.StopNow(RunEnd::Interrupted);
-      break;
+  p.run = std::make_unique<SongRun>(p.machine, p.player, limits);
+  p.machine.EnterMainFlow();
+  playing_ = true;
+  p.run->Install();
+  summary_.gmMode = GmModeFor(p.song.header, request.gm);
+  p.run->Start(p.song.header, request.start, summary_.gmMode);
+  summary_.startSpeed = p.player.speed;
+  return kExitOk;
+}
+
+bool OfflineRun::Advance() {
+  Parts& p = *parts_;
+  if (playing_) {
+    const uint64_t until = p.machine.InterruptCount() + kSliceInterrupts;
+    while (!p.run->Over() && (!firstRowSeen_ || p.machine.InterruptCount() < until)) {
+      if (pc::InterruptRequested()) {
+        p.run->StopNow(RunEnd::Interrupted);
+        break;
+      }
+      p.machine.FireTimerInterrupt();
+      // The first row's own speed digit already governs that row.
+      if (!firstRowSeen_ && p.run->RowsPlayed() > 0) {
+        summary_.startSpeed = p.player.speed;
+        firstRowSeen_ = true;
+        break;
+      }
     }
-    machine.FireTimerInterrupt();
-    // The first row's own speed digit already governs that row.
-    if (!firstRowSeen && run.RowsPlayed() > 0) {
-      record.startSpeed = player.speed;
-      firstRowSeen = true;
+    summary_.rows = p.run->RowsPlayed();
+    summary_.loops = p.run->LoopsPlayed();
+    if (p.run->Over()) {
+      p.machine.LeaveMainFlow();
+      playing_ = false;
+      summary_.endEntry = p.player.orderPos;
+      summary_.end = p.run->End();
+      summary_.endInterrupt = p.run->EndInterrupt();
     }
   }
-  machine.LeaveMainFlow();
+  if (logBytes_) p.machine.midiLog.MoveTo(bytes_);
+  return playing_;
+}
 
-  record.endEntry = player.orderPos;
-  record.end = run.End();
-  record.rows = run.RowsPlayed();
-  record.loops = run.LoopsPlayed();
-  record.endInterrupt = run.EndInterrupt();
-  record.bytes = machine.midiLog.Take();
+int64_t OfflineRun::NowNs() const {
+  return parts_->machine.NowNs();
+}
+
+int RunOffline(const std::vector<uint8_t>& file, const RunRequest& request, RunRecord& record,
+               std::string& error) {
+  MessageRecorder recorder(record.messages);
+  OfflineRun run(&recorder, true);
+  if (int status = run.Start(file, request, error); status != kExitOk) {
+    static_cast<RunSummary&>(record) = run.Summary();
+    return status;
+  }
+  bool more = true;
+  while (more) {
+    more = run.Advance();
+    record.bytes.insert(record.bytes.end(), run.Bytes().begin(), run.Bytes().end());
+    run.Bytes().clear();
+  }
+  static_cast<RunSummary&>(record) = run.Summary();
   return kExitOk;
 }
 

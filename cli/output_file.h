@@ -34,6 +34,8 @@ class OutputFile {
   // Writes at `offset` from the start (for a header whose sizes are known at the end); a pipe
   // cannot go back, and keeps what was written first.
   void WriteAt(uint64_t offset, const void* data, size_t size);
+  // Whether WriteAt can go back: false for a pipe or a device.
+  bool Seekable() const { return writer_.Seekable(); }
   bool Ok() const { return error_.empty(); }
   // Closes and renames; false with a message when any write, the close or the rename failed.
   bool Commit(std::string& error);

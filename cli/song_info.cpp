@@ -98,7 +98,7 @@ std::string SavedFor(uint16_t set, uint16_t gmMode) {
   return text;
 }
 
-std::string DescribeSong(const RunRecord& record) {
+std::string DescribeSong(const RunSummary& record) {
   const ::song::SongHeader& h = record.header;
   std::string out;
   out += "Title:          " + Text(h.title(), ::song::header::kTitleSize, true) + "\n";

@@ -26,6 +26,6 @@ std::string InstrumentSetName(uint16_t set);
 std::string SavedFor(uint16_t set, uint16_t gmMode);
 
 // The whole report; `record` is a run from entry 0 with one loop.
-std::string DescribeSong(const RunRecord& record);
+std::string DescribeSong(const RunSummary& record);
 
 }  // namespace cli

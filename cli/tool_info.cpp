@@ -9,8 +9,12 @@ int RunInfo(const std::vector<std::string>& arguments) {
   ToolOptions options;
   if (int status = ParseOrExit("info", arguments, 0, 1, options); status >= 0) return status;
   // The length is that of one pass from entry 0, as the structure editor plays it.
-  RunRecord record;
-  if (int status = PlayOffline("info", options, record); status >= 0) return status;
+  OfflineRun run(nullptr, false);
+  if (int status = StartOffline("info", options, run); status >= 0) return status;
+  while (run.Advance()) {
+  }
+  const RunSummary& record = run.Summary();
+  if (int status = CheckStopped("info", record); status >= 0) return status;
   std::fputs(DescribeSong(record).c_str(), stdout);
   if (record.end == RunEnd::IllegalJump) return IllegalJump("info", options, record);
   return kExitOk;

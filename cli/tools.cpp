@@ -24,7 +24,7 @@ int Complain(const std::string& name, const std::string& message, int status) {
   return status;
 }
 
-int IllegalJump(const std::string& name, const ToolOptions& options, const RunRecord& record) {
+int IllegalJump(const std::string& name, const ToolOptions& options, const RunSummary& record) {
   return Complain(name,
                   options.files[0] + ": " + kIllegalJumpText + " (" +
                       IllegalJumpDetail(record.header, record.endEntry) + ")",
@@ -56,10 +56,35 @@ int ParseOrExit(const std::string& name, const std::vector<std::string>& argumen
   return -1;
 }
 
-int PlayOffline(const std::string& name, const ToolOptions& options, RunRecord& record) {
-  std::vector<uint8_t> file;
+int ReadSong(const std::string& name, const ToolOptions& options, std::vector<uint8_t>& file) {
   std::string error;
   if (!ReadHostFile(options.files[0], file, error)) return Complain(name, error, kExitRefused);
+  return -1;
+}
+
+int StartOffline(const std::string& name, const ToolOptions& options, OfflineRun& run) {
+  std::vector<uint8_t> file;
+  if (int status = ReadSong(name, options, file); status >= 0) return status;
+  return StartOffline(name, options, file, run);
+}
+
+int StartOffline(const std::string& name, const ToolOptions& options,
+                 const std::vector<uint8_t>& file, OfflineRun& run) {
+  std::string error;
+  int status = run.Start(file, options.run, error);
+  if (status == kExitUsage) return UsageError(name, error);
+  if (status != kExitOk) {
+    std::string detail = RefusalDetail(file);
+    if (!detail.empty()) error += " (" + detail + ")";
+    return Complain(name, options.files[0] + ": " + error, status);
+  }
+  return -1;
+}
+
+int PlayOffline(const std::string& name, const ToolOptions& options, RunRecord& record) {
+  std::vector<uint8_t> file;
+  if (int status = ReadSong(name, options, file); status >= 0) return status;
+  std::string error;
   int status = RunOffline(file, options.run, record, error);
   if (status == kExitUsage) return UsageError(name, error);
   if (status != kExitOk) {
@@ -67,6 +92,10 @@ int PlayOffline(const std::string& name, const ToolOptions& options, RunRecord& 
     if (!detail.empty()) error += " (" + detail + ")";
     return Complain(name, options.files[0] + ": " + error, status);
   }
+  return CheckStopped(name, record);
+}
+
+int CheckStopped(const std::string& name, const RunSummary& record) {
   if (record.end == RunEnd::Interrupted) return Interrupted(name);
   return -1;
 }

@@ -28,7 +28,7 @@ const char* HelpText(const std::string& name);
 // "notewright NAME: message" on stderr; returns `status`.
 int Complain(const std::string& name, const std::string& message, int status);
 // "Don't jump to illegal position!" with the file and the entry; returns kExitRefused.
-int IllegalJump(const std::string& name, const ToolOptions& options, const RunRecord& record);
+int IllegalJump(const std::string& name, const ToolOptions& options, const RunSummary& record);
 // After a signal's orderly stop: says so and returns 128 + the signal.
 int Interrupted(const std::string& name);
 // The same for a usage error, with the hint to --help; returns kExitUsage.
@@ -37,8 +37,18 @@ int UsageError(const std::string& name, const std::string& message);
 // exit status to end with.
 int ParseOrExit(const std::string& name, const std::vector<std::string>& arguments,
                 unsigned accepted, int fileCount, ToolOptions& options);
+// Reads options.files[0] into `file`. Returns -1 to go on, otherwise the exit status (said).
+int ReadSong(const std::string& name, const ToolOptions& options, std::vector<uint8_t>& file);
+// Starts playing `file` in `run`. Returns -1 to go on, otherwise the exit status (said).
+int StartOffline(const std::string& name, const ToolOptions& options,
+                 const std::vector<uint8_t>& file, OfflineRun& run);
+// Both.
+int StartOffline(const std::string& name, const ToolOptions& options, OfflineRun& run);
 // Reads options.files[0] and plays it offline. Returns -1 to go on with `record`, otherwise
 // the exit status (the error has been said). An illegal jump is left to the caller.
 int PlayOffline(const std::string& name, const ToolOptions& options, RunRecord& record);
+// After a run: -1 to go on, or the exit status of a run stopped by a signal (said). An illegal
+// jump is left to the caller.
+int CheckStopped(const std::string& name, const RunSummary& record);
 
 }  // namespace cli

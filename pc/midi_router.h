@@ -53,6 +53,16 @@ class MidiLog {
     return taken;
   }
   const std::vector<MidiLogEntry>& Entries() const { return entries_; }
+  // Moves the entries to the end of `out` and empties the log, which keeps `out`'s room when
+  // that was empty: a run read part by part allocates nothing more once both have grown.
+  void MoveTo(std::vector<MidiLogEntry>& out) {
+    if (out.empty()) {
+      out.swap(entries_);
+    } else {
+      out.insert(out.end(), entries_.begin(), entries_.end());
+    }
+    entries_.clear();
+  }
 
  private:
   bool enabled_ = false;
