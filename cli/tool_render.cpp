@@ -26,6 +26,23 @@ float Peak(const std::vector<float>& samples) {
   return peak;
 }
 
+// The time of the last message of a run, and nothing else kept.
+class LastMessage : public pc::MidiSink {
+ public:
+  void Send(const pc::MidiMessage& message) override { ns = std::max(ns, message.timeNs); }
+  int64_t ns = 0;
+};
+
+// A run's messages handed to the renderer as they are made.
+class ToRenderer : public pc::MidiSink {
+ public:
+  explicit ToRenderer(pc::OfflineRenderer& renderer) : renderer_(renderer) {}
+  void Send(const pc::MidiMessage& message) override { renderer_.Add(message); }
+
+ private:
+  pc::OfflineRenderer& renderer_;
+};
+
 }  // namespace
 
 int RunRender(const std::vector<std::string>& arguments) {
@@ -40,8 +57,21 @@ int RunRender(const std::vector<std::string>& arguments) {
   if (int status = out.Open(options.files[1], pc::IdentityOf(options.files[0]), error)) {
     return Complain("render", error, status);
   }
-  RunRecord record;
-  if (int status = PlayOffline("render", options, record); status >= 0) return status;
+  std::vector<uint8_t> file;
+  if (int status = ReadSong("render", options, file); status >= 0) return status;
+  // A first run, which keeps nothing, finds the music's length (for the progress bar and the
+  // refusal of a file too long), and that it plays to an end: nothing is written otherwise.
+  // The second, rendered as it plays, is the same (the run is deterministic).
+  RunSummary record;
+  LastMessage last;
+  {
+    OfflineRun run(&last, false);
+    if (int status = StartOffline("render", options, file, run); status >= 0) return status;
+    while (run.Advance()) {
+    }
+    record = run.Summary();
+  }
+  if (int status = CheckStopped("render", record); status >= 0) return status;
   if (record.end == RunEnd::IllegalJump) return IllegalJump("render", options, record);
 
   pc::SynthOptions synthOptions;
@@ -49,11 +79,7 @@ int RunRender(const std::vector<std::string>& arguments) {
   synthOptions.sampleRateHz = options.rateHz;
   pc::OfflineRenderer renderer(synthOptions);
   if (!renderer.Ready()) return Complain("render", renderer.Error(), kExitRefused);
-  int64_t lastNs = InterruptTimeNs(record.endInterrupt);
-  for (const pc::MidiMessage& message : record.messages) {
-    renderer.Add(message);
-    lastNs = std::max(lastNs, message.timeNs);
-  }
+  const int64_t lastNs = std::max(InterruptTimeNs(record.endInterrupt), last.ns);
   const int64_t frames = renderer.Synth().FrameOf(lastNs);
   const int64_t tailWindow = std::max<int64_t>(1, renderer.Synth().FrameOf(kTailWindowNs));
   const int64_t longestTail = renderer.Synth().FrameOf(kLongestTailNs);
@@ -64,14 +90,35 @@ int RunRender(const std::vector<std::string>& arguments) {
   WavWriter wav(out, options.rateHz);
   {
     ProgressBar progress("Rendering");
-    for (int64_t done = 0; done < frames;) {
-      if (pc::InterruptRequested()) return Interrupted("render");
-      // A full disk or a file-size limit stops the work at once.
-      if (!out.Ok()) break;
-      int64_t chunk = std::min(kChunkFrames, frames - done);
-      wav.Append(renderer.Render(chunk));
-      done += chunk;
-      progress.Show(done, frames);
+    int64_t done = 0;
+    // The chunks up to `limit`; false when the render is to stop.
+    auto renderUpTo = [&](int64_t limit) {
+      while (done < limit) {
+        if (pc::InterruptRequested()) return false;
+        // A full disk or a file-size limit stops the work at once.
+        if (!out.Ok()) return false;
+        int64_t chunk = std::min(kChunkFrames, limit - done);
+        wav.Append(renderer.Render(chunk));
+        done += chunk;
+        progress.Show(done, frames);
+      }
+      return true;
+    };
+    ToRenderer feed(renderer);
+    OfflineRun run(&feed, false);
+    if (int status = StartOffline("render", options, file, run); status >= 0) return status;
+    bool going = true;
+    for (bool more = true; more && going;) {
+      more = run.Advance();
+      // Every message still to come is at the run's time or later: a chunk is rendered once
+      // every message its steps could hand over (up to a block past its end) is known.
+      const int64_t known = renderer.Synth().FrameOf(run.NowNs()) - pc::EmbeddedSynth::kBlockFrames;
+      const int64_t whole = std::min(known, frames) / kChunkFrames * kChunkFrames;
+      going = renderUpTo(std::max(done, whole));
+    }
+    if (going) going = renderUpTo(frames);
+    if (pc::InterruptRequested() || run.Summary().end == RunEnd::Interrupted) {
+      return Interrupted("render");
     }
     for (int64_t tail = 0; tail < longestTail; tail += tailWindow) {
       if (pc::InterruptRequested()) return Interrupted("render");

@@ -81,20 +81,6 @@ int StartOffline(const std::string& name, const ToolOptions& options,
   return -1;
 }
 
-int PlayOffline(const std::string& name, const ToolOptions& options, RunRecord& record) {
-  std::vector<uint8_t> file;
-  if (int status = ReadSong(name, options, file); status >= 0) return status;
-  std::string error;
-  int status = RunOffline(file, options.run, record, error);
-  if (status == kExitUsage) return UsageError(name, error);
-  if (status != kExitOk) {
-    std::string detail = RefusalDetail(file);
-    if (!detail.empty()) error += " (" + detail + ")";
-    return Complain(name, options.files[0] + ": " + error, status);
-  }
-  return CheckStopped(name, record);
-}
-
 int CheckStopped(const std::string& name, const RunSummary& record) {
   if (record.end == RunEnd::Interrupted) return Interrupted(name);
   return -1;

@@ -44,9 +44,6 @@ int StartOffline(const std::string& name, const ToolOptions& options,
                  const std::vector<uint8_t>& file, OfflineRun& run);
 // Both.
 int StartOffline(const std::string& name, const ToolOptions& options, OfflineRun& run);
-// Reads options.files[0] and plays it offline. Returns -1 to go on with `record`, otherwise
-// the exit status (the error has been said). An illegal jump is left to the caller.
-int PlayOffline(const std::string& name, const ToolOptions& options, RunRecord& record);
 // After a run: -1 to go on, or the exit status of a run stopped by a signal (said). An illegal
 // jump is left to the caller.
 int CheckStopped(const std::string& name, const RunSummary& record);

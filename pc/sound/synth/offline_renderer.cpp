@@ -10,6 +10,8 @@ namespace {
 
 // Frames rendered per step: small enough that the queue never fills between two steps.
 constexpr int kStepFrames = 1024;
+// Messages handed over that may stay kept before they are dropped.
+constexpr size_t kHandedOverKept = 4096;
 
 }  // namespace
 
@@ -23,6 +25,7 @@ OfflineRenderer::OfflineRenderer(SynthOptions options) : synth_(std::move(option
 void OfflineRenderer::Add(const MidiMessage& message) {
   if (!messages_.empty() && message.timeNs < messages_.back().timeNs) sorted_ = false;
   messages_.push_back(message);
+  lastNs_ = std::max(lastNs_, message.timeNs);
 }
 
 void OfflineRenderer::Add(int64_t timeNs, std::initializer_list<uint8_t> bytes) {
@@ -52,6 +55,12 @@ void OfflineRenderer::FeedUpTo(int64_t endFrame) {
     if (!synth_.TrySend(messages_[nextMessage_])) break;
     ++nextMessage_;
   }
+  // The messages handed over are dropped once they are most of what is kept, so that messages
+  // added as the music goes (a long render) take bounded room.
+  if (nextMessage_ >= kHandedOverKept && nextMessage_ * 2 >= messages_.size()) {
+    messages_.erase(messages_.begin(), messages_.begin() + long(nextMessage_));
+    nextMessage_ = 0;
+  }
 }
 
 std::vector<float> OfflineRenderer::Render(int64_t frames) {
@@ -67,10 +76,7 @@ std::vector<float> OfflineRenderer::Render(int64_t frames) {
 }
 
 bool OfflineRenderer::WriteWav(const std::string& path, int64_t tailNs, std::string& error) {
-  int64_t lastNs = messages_.empty() ? 0 : messages_.back().timeNs;
-  if (!sorted_)
-    for (const MidiMessage& m : messages_) lastNs = std::max(lastNs, m.timeNs);
-  int64_t endFrame = synth_.FrameOf(lastNs + tailNs);
+  int64_t endFrame = synth_.FrameOf(lastNs_ + tailNs);
   int64_t frames = std::max<int64_t>(0, endFrame - synth_.FramePosition());
 
   SF_INFO info{};

@@ -46,6 +46,7 @@ class OfflineRenderer {
   std::vector<MidiMessage> messages_;
   bool sorted_ = true;
   size_t nextMessage_ = 0;
+  int64_t lastNs_ = 0;  // the latest time of any message added
 };
 
 }  // namespace pc
