@@ -18,6 +18,21 @@ class MessageRecorder : public pc::MidiSink {
   std::vector<pc::MidiMessage>& out_;
 };
 
+// Where the MPU-401's bytes go when no messages are made of them: straight into the log, with
+// the interrupt that wrote them, or nowhere.
+class ByteLog : public pc::MidiByteSink {
+ public:
+  ByteLog(const pc::Machine& machine, std::vector<pc::MidiLogEntry>* out)
+      : machine_(machine), out_(out) {}
+  void Byte(uint8_t value) override {
+    if (out_) out_->push_back(pc::MidiLogEntry{machine_.InterruptCount(), value});
+  }
+
+ private:
+  const pc::Machine& machine_;
+  std::vector<pc::MidiLogEntry>* out_;
+};
+
 }  // namespace
 
 int64_t InterruptTimeNs(uint64_t interrupt) {
@@ -25,11 +40,15 @@ int64_t InterruptTimeNs(uint64_t interrupt) {
 }
 
 struct OfflineRun::Parts {
-  Parts(pc::MidiSink* messages)
-      : router(machine, machine.midiLog, messages), mpu(kMpuBase, router) {}
+  Parts(pc::MidiSink* messages, std::vector<pc::MidiLogEntry>* log)
+      : router(machine, machine.midiLog, messages),
+        direct(machine, log),
+        mpu(kMpuBase, messages ? static_cast<pc::MidiByteSink&>(router) : direct) {}
 
   pc::Machine machine;  // deterministic
+  // Messages are made only when they go somewhere; the log then comes from the machine's.
   pc::MidiRouter router;
+  ByteLog direct;
   pc::Mpu401 mpu;
   ::song::Soundtrack song;
   player::Player player{machine.ports};
@@ -37,8 +56,10 @@ struct OfflineRun::Parts {
 };
 
 OfflineRun::OfflineRun(pc::MidiSink* messages, bool logBytes)
-    : parts_(std::make_unique<Parts>(messages)), messages_(messages), logBytes_(logBytes) {
-  parts_->machine.midiLog.Enable(logBytes_);
+    : parts_(std::make_unique<Parts>(messages, logBytes ? &bytes_ : nullptr)),
+      messages_(messages),
+      logBytes_(logBytes) {
+  parts_->machine.midiLog.Enable(logBytes_ && messages_);
   parts_->machine.ports.Map(kMpuBase, 2, parts_->mpu);
 }
 
@@ -97,7 +118,7 @@ bool OfflineRun::Advance() {
       summary_.endInterrupt = p.run->EndInterrupt();
     }
   }
-  if (logBytes_) p.machine.midiLog.MoveTo(bytes_);
+  if (logBytes_ && messages_) p.machine.midiLog.MoveTo(bytes_);
   return playing_;
 }
 
