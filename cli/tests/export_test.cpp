@@ -7,6 +7,9 @@
 #include <regex>
 #include <sstream>
 
+#include "cli/midi_export.h"
+#include "cli/offline_run.h"
+#include "cli/song_source.h"
 #include "song/instrument_tables.h"
 #include "test_song.h"
 
@@ -199,6 +202,80 @@ TEST_F(ExportTest, RawLogHasOneLinePerInterruptThatSentBytes) {
   EXPECT_EQ(next, expected.end());
   // The start's own bytes, the two GS macro messages, come first and are interrupt 0.
   EXPECT_EQ(expected.begin()->first, 0u);
+}
+
+// A looping song played long enough to take many slices of the run: what the export writes as
+// the song plays, into a file or into a pipe, is what the whole-log functions make of the run
+// kept whole, in every form.
+TEST(ExportStream, LongRunWritesTheWholeRunsFileIntoAFileAndIntoAPipe) {
+  TestSong song;
+  song.AddPatterns(2);
+  song.header.reverbType() = 4;  // GS macros: system exclusive messages at the start
+  std::fill_n(song.header.title(), song::header::kTitleSize, uint8_t(' '));
+  std::copy_n("Loops", 5, song.header.title());
+  for (int track = 0; track < 6; ++track) {
+    for (int row = track % 3; row < song::kRows; row += 3) {
+      song.Note(row % 2, track, row, uint8_t(40 + 5 * track + row % 12));
+    }
+  }
+  song.Effect(0, 0, 0, 0x40);        // the start speed: 4
+  song.Effect(0, 1, 9, 0x02, 0x30);  // a bend that moves between rows
+  song.Effect(1, 2, 20, 0x80);       // a later speed change
+  song.Order({0, 1, song::kOrderGoTo});
+  ScratchDir dir;
+  WriteFile(dir / "loop.trk", song.Bytes());
+
+  RunRequest request;
+  request.limits.loops = 6;
+  RunRecord record;
+  std::string error;
+  ASSERT_EQ(RunOffline(song.Bytes(), request, record, error), kExitOk) << error;
+  ASSERT_EQ(record.end, RunEnd::Loops);
+  ASSERT_GT(record.endInterrupt, 10 * OfflineRun::kSliceInterrupts);
+  const std::string name = Trimmed(std::string_view(
+      reinterpret_cast<const char*>(record.header.title()), song::header::kTitleSize));
+  ASSERT_EQ(name, "Loops");
+  const std::vector<LoggedMessage> messages = SplitMessages(record.bytes);
+  const std::string raw = RawLog(record.bytes);
+  struct Form {
+    const char* option;
+    std::vector<uint8_t> expected;
+  } forms[] = {
+      {nullptr, StandardMidiFile(messages, record.endInterrupt, name,
+                                 MusicalTiming(record.startSpeed, record.endInterrupt))},
+      {"--exact", StandardMidiFile(messages, record.endInterrupt, name, ExactTiming())},
+      {"--raw", std::vector<uint8_t>(raw.begin(), raw.end())},
+  };
+  for (const Form& form : forms) {
+    SCOPED_TRACE(form.option ? form.option : "musical");
+    std::vector<std::string> arguments = {"export", "loop.trk", "out", "--loops", "6"};
+    if (form.option) arguments.push_back(form.option);
+    ToolRun run = RunNotewright(arguments, dir.Path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(ReadFile(dir / "out") == form.expected);
+    arguments[2] = "/dev/stdout";
+    ToolRun piped = RunNotewrightIntoPipe(arguments, dir.Path());
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    EXPECT_TRUE(std::vector<uint8_t>(piped.out.begin(), piped.out.end()) == form.expected);
+  }
+}
+
+// A run that fails leaves nothing in a pipe either: the failure is found before a byte is
+// written.
+TEST(ExportStream, IllegalJumpWritesNothingIntoAPipe) {
+  TestSong song;
+  song.AddPatterns(1);
+  song.Note(0, 0, 0, 61);
+  song.Order({0, song::kOrderGoTo, 1, song::kOrderStop});
+  song.header.orderTranspose(1) = 3;  // a Go-to forward
+  ScratchDir dir;
+  WriteFile(dir / "jump.trk", song.Bytes());
+  for (const char* form : {"--exact", "--raw"}) {
+    ToolRun run = RunNotewrightIntoPipe({"export", "jump.trk", "/dev/stdout", form}, dir.Path());
+    EXPECT_EQ(run.status, 1) << form;
+    EXPECT_NE(run.err.find("illegal"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.size(), 0u) << form;
+  }
 }
 
 }  // namespace

@@ -50,6 +50,80 @@ TEST(MusicalTiming, EveryInterruptOfAnHourStaysWithinAQuarterMillisecond) {
   }
 }
 
+// The map made beat by beat as the track goes writes the same file, change for change, as the
+// map made for the whole song beforehand: wherever the messages and the end fall against the
+// beats (on a beat, just after one, long after the last message).
+TEST(MusicalTiming, MapMadeAsTheTrackGoesWritesTheSameFile) {
+  struct Case {
+    int speed;
+    std::vector<uint64_t> interrupts;  // of the messages
+    uint64_t end;
+  } cases[] = {
+      {6, {}, 0},
+      {6, {0, 0, 1}, 1},
+      {1, {0, 3, 4, 5}, 8},                    // the end on a beat
+      {3, {0, 11, 12, 13, 40}, 41},            // messages on and beside beats
+      {15, {0, 59, 60, 61, 119, 120}, 20000},  // a long silence to the end
+      {7, {0, 100, 5000, 90000}, 90000},       // far enough for the drift to be corrected
+      {2, {0, 8, 16, 400000}, 400001},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("speed " + std::to_string(c.speed) + " end " + std::to_string(c.end));
+    std::vector<LoggedMessage> messages;
+    for (uint64_t interrupt : c.interrupts) {
+      messages.push_back({interrupt, {0x90, uint8_t(interrupt & 0x7F), 0x40}});
+    }
+    MidiTiming list = MusicalTiming(c.speed, c.end);
+    MidiTiming made = MusicalTiming(c.speed);
+    ASSERT_TRUE(made.tempo.empty());
+    EXPECT_EQ(StandardMidiFile(messages, c.end, "t", made),
+              StandardMidiFile(messages, c.end, "t", list));
+  }
+}
+
+// The log cut into messages part by part, at any point, gives the messages of the whole log;
+// the raw log likewise gives the same lines.
+TEST(MessageSplitter, AnyCutOfTheLogGivesTheSameMessages) {
+  const uint8_t bytes[] = {0x12, 0x34, 0x90, 0x3C, 0x68, 0xF0, 0x41, 0x10, 0x90, 0xF7,
+                           0x05, 0xB0, 0x07, 0x64, 0xF8, 0x80, 0x3C, 0x7F, 0xF0, 0xF7};
+  std::vector<pc::MidiLogEntry> log;
+  for (size_t i = 0; i < sizeof bytes; ++i) log.push_back({i / 3, bytes[i]});
+  const std::vector<LoggedMessage> whole = SplitMessages(log);
+  const std::string raw = RawLog(log);
+  auto same = [](const std::vector<LoggedMessage>& a, const std::vector<LoggedMessage>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+      if (a[i].interrupt != b[i].interrupt || a[i].bytes != b[i].bytes) return false;
+    }
+    return true;
+  };
+  for (size_t first = 0; first <= log.size(); ++first) {
+    for (size_t second = first; second <= log.size(); ++second) {
+      SCOPED_TRACE("cut at " + std::to_string(first) + " and " + std::to_string(second));
+      const std::vector<pc::MidiLogEntry> parts[] = {
+          {log.begin(), log.begin() + long(first)},
+          {log.begin() + long(first), log.begin() + long(second)},
+          {log.begin() + long(second), log.end()}};
+      MessageSplitter splitter;
+      RawLogWriter text;
+      std::string lines;
+      std::vector<LoggedMessage> cut;
+      auto keep = [&](const LoggedMessage& message) { cut.push_back(message); };
+      for (const std::vector<pc::MidiLogEntry>& part : parts) {
+        splitter.Feed(part, keep);
+        text.Feed(part);
+        lines += text.Pending();
+        text.Clear();
+      }
+      splitter.Finish(keep);
+      text.Finish();
+      lines += text.Pending();
+      EXPECT_TRUE(same(cut, whole));
+      EXPECT_EQ(lines, raw);
+    }
+  }
+}
+
 // The demonstration soundtrack, exported both ways and read by mido: a tempo a musician plays
 // at, and every message where the exact file has it, within 2 ms over the whole song.
 TEST(MusicalTiming, DemoSongReadByMidoKeepsTheExactTimes) {

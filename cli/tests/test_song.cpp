@@ -304,4 +304,23 @@ ToolRun RunNotewright(const std::vector<std::string>& arguments,
   return run;
 }
 
+ToolRun RunNotewrightIntoPipe(const std::vector<std::string>& arguments,
+                              const std::filesystem::path& directory) {
+  ScratchDir capture;
+  std::string command = "cd " + Quoted(directory.string()) + " && " + Quoted(NOTEWRIGHT_BINARY);
+  for (const std::string& argument : arguments) command += " " + Quoted(argument);
+  command += " 2> " + Quoted((capture / "err").string()) + " < /dev/null";
+  ToolRun run;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buffer[65536];
+  for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+    run.out.append(buffer, got);
+  }
+  int raw = ::pclose(pipe);
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  run.err = Slurp(capture / "err");
+  return run;
+}
+
 }  // namespace cli::testing

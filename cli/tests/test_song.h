@@ -89,5 +89,8 @@ struct ToolRun {
 ToolRun RunNotewright(const std::vector<std::string>& arguments,
                       const std::filesystem::path& directory,
                       const std::vector<std::string>& environment = {});
+// The same with the tool's standard output a pipe, read whole into `out`.
+ToolRun RunNotewrightIntoPipe(const std::vector<std::string>& arguments,
+                              const std::filesystem::path& directory);
 
 }  // namespace cli::testing
