@@ -3,11 +3,14 @@
 // file with the same SoundFonts, starts them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "cli/midi_export.h"
+#include "cli/offline_run.h"
 #include "pc/sound/synth/embedded_synth.h"
+#include "pc/sound/synth/offline_renderer.h"
 #include "test_song.h"
 
 namespace cli::testing {
@@ -192,6 +195,64 @@ TEST_F(RenderTest, BusySongEndsInSilenceNotACut) {
   // 16 rows at speed 6, then at most the 30 s bound and one window.
   const double seconds = double(wav.samples.size()) / 2 / kRateHz;
   EXPECT_LT(seconds, 16 * 6 * 32768.0 / 1193182 + 30.1);
+}
+
+// A looping song rendered over many slices of its run: the messages reach the renderer as the
+// song plays, yet every sample up to the last message is the one the renderer makes when it is
+// given the whole run beforehand (in the tool's chunks), and a pipe gets the same file.
+TEST_F(RenderTest, RenderAsTheSongPlaysIsTheRenderOfTheWholeRun) {
+  constexpr int kRate = 8000;
+  constexpr int64_t kChunkFrames = 4800;
+  TestSong song;
+  song.AddPatterns(1);
+  for (int track = 0; track < 4; ++track) {
+    song.Setting(song::TrackSetting::Instrument, 0, track, uint8_t(track * 20));
+    for (int row = track; row < song::kRows; row += 5) song.Note(0, track, row, uint8_t(48 + row));
+  }
+  song.Effect(0, 0, 30, 0x02, 0x20);  // a bend between rows
+  song.Order({0, song::kOrderGoTo});
+  WriteFile(dir_ / "loop.trk", song.Bytes());
+
+  RunRequest request;
+  request.limits.loops = 3;
+  RunRecord record;
+  std::string error;
+  ASSERT_EQ(RunOffline(song.Bytes(), request, record, error), kExitOk) << error;
+  ASSERT_GT(record.endInterrupt, 3 * OfflineRun::kSliceInterrupts);
+  pc::SynthOptions options;
+  options.sampleRateHz = kRate;
+  pc::OfflineRenderer renderer(options);
+  ASSERT_TRUE(renderer.Ready()) << renderer.Error();
+  int64_t lastNs = InterruptTimeNs(record.endInterrupt);
+  for (const pc::MidiMessage& message : record.messages) {
+    renderer.Add(message);
+    lastNs = std::max(lastNs, message.timeNs);
+  }
+  const int64_t frames = renderer.Synth().FrameOf(lastNs);
+  std::vector<int16_t> expected;
+  for (int64_t done = 0; done < frames; done += kChunkFrames) {
+    for (float sample : renderer.Render(std::min(kChunkFrames, frames - done))) {
+      expected.push_back(int16_t(std::lrint(std::clamp(sample, -1.0f, 1.0f) * 32767.0f)));
+    }
+  }
+
+  const std::vector<std::string> arguments = {"render", "loop.trk", "loop.wav", "--loops",
+                                              "3",      "--rate",   "8000"};
+  ToolRun run = RunNotewright(arguments, dir_.Path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<uint8_t> file = ReadFile(dir_ / "loop.wav");
+  Wav wav = ReadWav(file);
+  ASSERT_TRUE(wav.ok);
+  ASSERT_GE(wav.samples.size(), expected.size());
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), wav.samples.begin()));
+  // Into a pipe the sizes cannot be filled in afterwards: the samples are the same.
+  std::vector<std::string> piped = arguments;
+  piped[2] = "/dev/stdout";
+  ToolRun pipe = RunNotewrightIntoPipe(piped, dir_.Path());
+  ASSERT_EQ(pipe.status, 0) << pipe.err;
+  const std::vector<uint8_t> streamed(pipe.out.begin(), pipe.out.end());
+  ASSERT_EQ(streamed.size(), file.size());
+  EXPECT_TRUE(std::equal(file.begin() + 44, file.end(), streamed.begin() + 44));
 }
 
 }  // namespace
