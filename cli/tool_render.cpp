@@ -5,9 +5,9 @@
 #include "cli/output_file.h"
 #include "cli/progress_bar.h"
 #include "cli/tools.h"
-#include "cli/wav_writer.h"
 #include "pc/host/console.h"
 #include "pc/sound/synth/offline_renderer.h"
+#include "pc/sound/synth/wav_writer.h"
 
 namespace cli {
 namespace {
@@ -31,6 +31,20 @@ class LastMessage : public pc::MidiSink {
  public:
   void Send(const pc::MidiMessage& message) override { ns = std::max(ns, message.timeNs); }
   int64_t ns = 0;
+};
+
+// The tool's output as the WAV writer writes it.
+class WavInto : public pc::WavOutput {
+ public:
+  explicit WavInto(OutputFile& out) : out_(out) {}
+  bool CanGoBack() const override { return out_.Seekable(); }
+  void Write(const void* data, size_t size) override { out_.Write(data, size); }
+  void WriteAt(uint64_t offset, const void* data, size_t size) override {
+    out_.WriteAt(offset, data, size);
+  }
+
+ private:
+  OutputFile& out_;
 };
 
 // A run's messages handed to the renderer as they are made.
@@ -83,11 +97,13 @@ int RunRender(const std::vector<std::string>& arguments) {
   const int64_t frames = renderer.Synth().FrameOf(lastNs);
   const int64_t tailWindow = std::max<int64_t>(1, renderer.Synth().FrameOf(kTailWindowNs));
   const int64_t longestTail = renderer.Synth().FrameOf(kLongestTailNs);
-  if (frames + longestTail > WavWriter::kMaxFrames) {
+  if (frames + longestTail > pc::WavWriter::kMaxFrames) {
     return Complain("render", "the music is too long for a WAV file", kExitRefused);
   }
 
-  WavWriter wav(out, options.rateHz);
+  WavInto into(out);
+  pc::WavWriter wav(into, options.rateHz);
+  if (!wav.Ok()) return Complain("render", "cannot write a WAV file: " + wav.Error(), kExitRefused);
   {
     ProgressBar progress("Rendering");
     int64_t done = 0;
@@ -129,6 +145,7 @@ int RunRender(const std::vector<std::string>& arguments) {
     }
   }
   wav.Finish();
+  if (!wav.Ok()) return Complain("render", "cannot write a WAV file: " + wav.Error(), kExitRefused);
   if (!out.Commit(error)) return Complain("render", error, kExitRefused);
   return kExitOk;
 }

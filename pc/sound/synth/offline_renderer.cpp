@@ -1,9 +1,12 @@
 #include "pc/sound/synth/offline_renderer.h"
 
-#include <sndfile.h>
-
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "pc/sound/synth/wav_writer.h"
 
 namespace pc {
 namespace {
@@ -12,6 +15,32 @@ namespace {
 constexpr int kStepFrames = 1024;
 // Messages handed over that may stay kept before they are dropped.
 constexpr size_t kHandedOverKept = 4096;
+
+// A file opened with the C library, as the WAV writer writes it.
+class FileOutput : public WavOutput {
+ public:
+  explicit FileOutput(std::FILE* file) : file_(file) {}
+  bool CanGoBack() const override { return true; }
+  void Write(const void* data, size_t size) override {
+    if (std::fwrite(data, 1, size, file_) != size) Fail();
+  }
+  void WriteAt(uint64_t offset, const void* data, size_t size) override {
+    const long back = std::ftell(file_);
+    if (back < 0 || std::fseek(file_, long(offset), SEEK_SET) != 0 ||
+        std::fwrite(data, 1, size, file_) != size || std::fseek(file_, back, SEEK_SET) != 0) {
+      Fail();
+    }
+  }
+  // Why a write failed, or "".
+  const std::string& Failure() const { return failure_; }
+
+ private:
+  void Fail() {
+    if (failure_.empty()) failure_ = std::strerror(errno);
+  }
+  std::FILE* file_;
+  std::string failure_;
+};
 
 }  // namespace
 
@@ -79,26 +108,27 @@ bool OfflineRenderer::WriteWav(const std::string& path, int64_t tailNs, std::str
   int64_t endFrame = synth_.FrameOf(lastNs_ + tailNs);
   int64_t frames = std::max<int64_t>(0, endFrame - synth_.FramePosition());
 
-  SF_INFO info{};
-  info.samplerate = synth_.SampleRateHz();
-  info.channels = 2;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) {
-    error = "Cannot write " + path + ": " + sf_strerror(nullptr);
+    error = "Cannot write " + path + ": " + std::strerror(errno);
     return false;
   }
-  // Floats beyond full scale are clipped, not wrapped.
-  sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+  FileOutput out(file);
   bool ok = true;
-  for (int64_t done = 0; done < frames && ok;) {
-    int64_t chunk = std::min<int64_t>(frames - done, 48000);
-    std::vector<float> samples = Render(chunk);
-    ok = sf_writef_float(file, samples.data(), chunk) == chunk;
-    done += chunk;
+  {
+    WavWriter wav(out, synth_.SampleRateHz());
+    for (int64_t done = 0; done < frames && wav.Ok() && out.Failure().empty();) {
+      int64_t chunk = std::min<int64_t>(frames - done, 48000);
+      wav.Append(Render(chunk));
+      done += chunk;
+    }
+    wav.Finish();
+    if (!wav.Ok() || !out.Failure().empty()) {
+      error = "Cannot write " + path + ": " + (out.Failure().empty() ? wav.Error() : out.Failure());
+      ok = false;
+    }
   }
-  if (!ok) error = "Cannot write " + path + ": " + sf_strerror(file);
-  if (sf_close(file) != 0 && ok) {
+  if (std::fclose(file) != 0 && ok) {
     error = "Cannot finish " + path + ".";
     ok = false;
   }

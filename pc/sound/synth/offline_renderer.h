@@ -30,7 +30,7 @@ class OfflineRenderer {
   // fall due. Successive calls continue where the last one ended.
   std::vector<float> Render(int64_t frames);
   // Renders everything added up to `tailNs` past the last message and writes it as a 16-bit
-  // stereo WAV file. False with a reason in `error` when the file cannot be written.
+  // stereo WAV file (WavWriter). False with a reason in `error` when the file cannot be written.
   bool WriteWav(const std::string& path, int64_t tailNs, std::string& error);
 
   // The chip whose registers shape the output (its reset values unless a caller writes it).
