@@ -253,6 +253,12 @@ TEST_F(RenderTest, RenderAsTheSongPlaysIsTheRenderOfTheWholeRun) {
   const std::vector<uint8_t> streamed(pipe.out.begin(), pipe.out.end());
   ASSERT_EQ(streamed.size(), file.size());
   EXPECT_TRUE(std::equal(file.begin() + 44, file.end(), streamed.begin() + 44));
+  // Its header is the file's but for the sizes, which a pipe cannot be told: they stay zero.
+  EXPECT_TRUE(std::equal(file.begin() + 8, file.begin() + 40, streamed.begin() + 8));
+  EXPECT_EQ(std::vector<uint8_t>(streamed.begin() + 4, streamed.begin() + 8),
+            std::vector<uint8_t>(4, 0));
+  EXPECT_EQ(std::vector<uint8_t>(streamed.begin() + 40, streamed.begin() + 44),
+            std::vector<uint8_t>(4, 0));
 }
 
 }  // namespace
