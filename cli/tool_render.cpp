@@ -6,6 +6,7 @@
 #include "cli/progress_bar.h"
 #include "cli/tools.h"
 #include "pc/host/console.h"
+#include "pc/host/host_session.h"
 #include "pc/sound/synth/offline_renderer.h"
 #include "pc/sound/synth/wav_writer.h"
 
@@ -88,8 +89,9 @@ int RunRender(const std::vector<std::string>& arguments) {
   if (int status = CheckStopped("render", record); status >= 0) return status;
   if (record.end == RunEnd::IllegalJump) return IllegalJump("render", options, record);
 
+  // The SoundFont the player and the editor would sound with: the session's sound options.
   pc::SynthOptions synthOptions;
-  if (const char* font = std::getenv("NOTEWRIGHT_SOUNDFONT")) synthOptions.soundFont = font;
+  synthOptions.soundFont = pc::SoundOptionsFromEnvironment().soundFont;
   synthOptions.sampleRateHz = options.rateHz;
   pc::OfflineRenderer renderer(synthOptions);
   if (!renderer.Ready()) return Complain("render", renderer.Error(), kExitRefused);
