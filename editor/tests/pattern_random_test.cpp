@@ -19,6 +19,13 @@
 namespace editor::testing {
 namespace {
 
+// Data bytes after a channel message's status, as the MIDI standard counts them: this test
+// reads the stream on its own terms, not with the program's table.
+int ChannelDataBytes(uint8_t status) {
+  const int kind = status & 0xF0;
+  return kind == 0xC0 || kind == 0xD0 ? 1 : 2;
+}
+
 // The same run in the sanitizer build: under a minute there too.
 constexpr int kKeys = 300000;
 
@@ -156,7 +163,7 @@ std::set<std::pair<int, int>> SoundingPreviewNotes(const MidiRecorder& recorder,
     uint8_t byte = recorder.bytes[i];
     if (byte & 0x80) {
       message = {byte};
-      expected = byte >= 0xF0 ? -1 : pc::MidiDataBytes(byte);
+      expected = byte >= 0xF0 ? -1 : ChannelDataBytes(byte);
       continue;
     }
     if (expected <= 0 || message.empty()) continue;
