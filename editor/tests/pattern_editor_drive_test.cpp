@@ -7,58 +7,19 @@
 #include <vector>
 
 #include "editor/tests/drive_run.h"
+#include "editor/tests/pattern_drive.h"
 #include "editor/tests/screen_reference.h"
 
 namespace editor::testing {
 namespace {
 
-// Past the splash, one pattern allocated and opened, the cursor on the note of track 1.
-constexpr const char* kIntoPattern = "key Space\nkey Ins\nkey Ctrl+Enter\nkey Tab\n";
-
-struct DrivenRun {
-  DriveResult result;
-  std::vector<std::string> lines;
-
-  // The screen and attribute dumps of a script that ends with "screen\nattrs\n".
-  std::string Text(int y, int from, int count) const {
-    std::vector<std::string> glyphs = Glyphs(lines.at(lines.size() - 101 + y));
-    std::string text;
-    for (int x = from; x < from + count; ++x) text += glyphs.at(x);
-    return text;
-  }
-  std::string Attributes(int y, int from, int count) const {
-    return lines.at(lines.size() - 51 + y).substr(from * 2, count * 2);
-  }
-  // The MIDI dumps, in order ("midi: none" included).
-  std::vector<std::string> Midi() const {
-    std::vector<std::string> midi;
-    for (const std::string& line : lines) {
-      if (line == "midi: none" || (line.find(": ") != std::string::npos && line[0] >= '0' &&
-                                   line[0] <= '9' && line.find(':') < 12))
-        midi.push_back(line);
-    }
-    return midi;
-  }
-};
+using pattern_drive::kIntoPattern;
+using pattern_drive::Lines;
+using pattern_drive::Repeat;
+using DrivenRun = pattern_drive::PatternRun;
 
 DrivenRun Drive(const std::string& keys) {
-  EditorDrive drive;
-  DrivenRun run{drive.Run(std::string(kIntoPattern) + keys), {}};
-  EXPECT_EQ(run.result.status, 0) << run.result.output;
-  run.lines = run.result.Lines();
-  return run;
-}
-
-std::string Lines(const std::vector<std::string>& script) {
-  std::string text;
-  for (const std::string& line : script) text += line + "\n";
-  return text;
-}
-
-std::string Repeat(const std::string& line, int count) {
-  std::string text;
-  for (int i = 0; i < count; ++i) text += line + "\n";
-  return text;
+  return pattern_drive::DriveKeys(keys);
 }
 
 // A note key writes the note, sounds it on channel 1 with the new song's settings (instrument
