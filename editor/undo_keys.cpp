@@ -1,6 +1,7 @@
 #include "editor/undo_keys.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "editor/editor.h"
 #include "editor/screen_cells.h"
@@ -16,18 +17,26 @@ constexpr uint8_t kCtrlY = 0x19;
 constexpr int kMessageRow = 2, kMessageColumn = 3, kMessageWidth = 32;
 constexpr uint8_t kMessageAttribute = 0x70;
 
-void ShowMessage(Editor& editor, const char* verb, EditAction action) {
+// The parts one after another, cut at the line's width, blanks to its end.
+void ShowParts(Editor& editor, std::initializer_list<const char*> parts) {
   char text[kMessageWidth + 1];
   std::memset(text, ' ', kMessageWidth);
   text[kMessageWidth] = 0;
-  const char* name = ActionName(action);
   size_t at = 0;
-  for (const char* part : {verb, name}) {
+  for (const char* part : parts) {
     for (; *part && at < size_t(kMessageWidth); ++part) text[at++] = *part;
   }
   ScreenCells cells(editor.machine.memory);
   for (int i = 0; i < kMessageWidth; ++i)
     cells.Put(kMessageColumn + i, kMessageRow, uint8_t(text[i]), kMessageAttribute);
+}
+
+void ShowMessage(Editor& editor, const char* verb, EditAction action) {
+  ShowParts(editor, {verb, ActionName(action)});
+}
+
+void ShowText(Editor& editor, const char* text) {
+  ShowParts(editor, {text});
 }
 
 // An effect type is a setting of the synthesizer as well as a byte of the soundtrack: the type
@@ -44,8 +53,16 @@ void SendEffectType(Editor& editor, EditAction action) {
 bool UndoKey(Editor& editor, const pc::BiosKey& key, UndoScope scope) {
   EditAction action = EditAction::None;
   bool contentsOnly = scope == UndoScope::PatternContents;
-  if (key.character == kCtrlZ && contentsOnly && editor.history.NextUndoReshapes()) return false;
-  if (key.character == kCtrlY && contentsOnly && editor.history.NextRedoReshapes()) return false;
+  // A step that adds, removes or replaces patterns is the structure editor's to take back: the
+  // key is not lost in silence, the message area says where it works.
+  if (key.character == kCtrlZ && contentsOnly && editor.history.NextUndoReshapes()) {
+    ShowText(editor, "Undo in the structure editor");
+    return true;
+  }
+  if (key.character == kCtrlY && contentsOnly && editor.history.NextRedoReshapes()) {
+    ShowText(editor, "Redo in the structure editor");
+    return true;
+  }
   if (key.character == kCtrlZ && editor.history.Undo(action)) {
     ShowMessage(editor, "Undone: ", action);
     SendEffectType(editor, action);

@@ -56,6 +56,18 @@ TEST(UndoKeys, AnErasedSoundtrackComesBack) {
   EXPECT_EQ(screen.Text(2, 3, 32), "Undone: erase all               ");
 }
 
+// In the pattern editor the pattern shown must not go away under the cursor: a step that adds
+// or removes patterns is left to the structure editor, and the message area says so; the
+// pattern's own edits are undone there as anywhere.
+TEST(UndoKeys, ThePatternEditorSendsPatternStepsToTheStructureEditor) {
+  const std::string intoPattern = "key Shift+Ins\nkey Ctrl+Enter\n";
+  Screen refused = After(intoPattern + "key Ctrl+z\n");
+  EXPECT_EQ(refused.Text(2, 3, 32), "Undo in the structure editor    ");
+  Screen back = After(intoPattern + "key Ctrl+z\nkey Esc\nkey Ctrl+z\n");
+  EXPECT_EQ(back.Text(6, 4, 23), "00 Stop!            +00");
+  EXPECT_EQ(back.Text(2, 3, 32).substr(0, 8), "Undone: ");
+}
+
 TEST(UndoKeys, NothingToUndoIsIgnored) {
   Screen screen = After("key Ctrl+z\nkey Ctrl+y\n");
   EXPECT_EQ(screen.Text(2, 3, 32), std::string(32, ' '));
