@@ -205,7 +205,16 @@ void ResumePlayback(Editor& editor) {
   // The player's copy of the pattern table and its position belong to the soundtrack it last
   // started on; after a new or loaded soundtrack there is nothing of this one to continue.
   if (!editor.playbackStarted) return;
-  editor.player.Resume();
+  // A block given back since the start (an undone new pattern) may have been taken anew
+  // elsewhere: a copy that no longer names the table's block is dropped, so that entry reads as
+  // an illegal jump instead of through memory that belongs to no pattern.
+  player::Player& player = editor.player;
+  for (int p = 0; p < song::kPatterns; ++p) {
+    pc::Segment block = editor.soundtrack.patternTable[p];
+    const uint8_t* now = block ? editor.machine.memory.At(block) : nullptr;
+    if (player.patternBlocks[p] != now) player.patternBlocks[p] = nullptr;
+  }
+  player.Resume();
 }
 
 bool StructureKey(Editor& editor, const pc::BiosKey& key) {

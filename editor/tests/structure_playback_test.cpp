@@ -179,5 +179,37 @@ TEST(StructurePlayback, ClosingTheWindowWhilePlayingReleasesEveryNote) {
   EXPECT_EQ(top, "Amber Quarry sends kisses...");
 }
 
+// F2 continues with the blocks the player started on, and never reads one that no longer
+// belongs to its pattern: after a new pattern was undone and done again in another block, its
+// entry reads as an illegal jump; a pattern untouched since plays on.
+TEST(StructurePlayback, F2DropsABlockThePatternNoLongerHas) {
+  EditorRig rig;
+  rig.StartUp();
+  Editor& editor = rig.editor;
+  WriteSong(editor);
+  StartPlayback(editor, 0, 1);
+  editor.player.Stop();
+  const uint8_t* first = editor.player.patternBlocks[0];
+  EditAction action;
+  // The history's last step is the song's notes; a new pattern on top of it.
+  editor.edits.BeginAction(EditAction::PatternAllocated);
+  editor.edits.AllocatePattern(editor.toolkit.Guard());
+  editor.edits.EndAction();
+  StartPlayback(editor, 0, 1);
+  editor.player.Stop();
+  ASSERT_NE(editor.player.patternBlocks[2], nullptr);
+  ASSERT_TRUE(editor.history.Undo(action));
+  // Something else takes the freed memory, so the redone pattern gets another block.
+  pc::DosResult other = pc::dos::Allocate(editor.machine.dos, 16);
+  ASSERT_FALSE(other.carry);
+  ASSERT_TRUE(editor.history.Redo(action));
+  ASSERT_NE(editor.machine.memory.At(editor.soundtrack.patternTable[2]),
+            editor.player.patternBlocks[2]);
+  ResumePlayback(editor);
+  EXPECT_EQ(editor.player.patternBlocks[2], nullptr);
+  EXPECT_EQ(editor.player.patternBlocks[0], first);
+  editor.player.Stop();
+}
+
 }  // namespace
 }  // namespace editor::testing
