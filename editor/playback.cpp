@@ -10,7 +10,7 @@ void PlayOrStopPattern(Editor& editor) {
     editor.player.Stop();
     return;
   }
-  editor.edits.BeginAction(EditAction::OrderEntry);
+  editor.edits.BeginAction(EditAction::PatternPlaySlot);
   editor.edits.SetOrderEntry(song::kPatternPlaySlot, editor.pattern.shownPattern);
   editor.edits.SetOrderTranspose(song::kPatternPlaySlot, 0);
   editor.edits.EndAction();

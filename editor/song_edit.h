@@ -42,6 +42,9 @@ enum class EditAction : uint8_t {
   SongErased,
   SongLoaded,
   SongRestored,  // brought back from the journal of a run that ended unsaved
+  // The pattern editor's F1 writes the order slot it plays the shown pattern through: the
+  // player's scratch, which the journal keeps but the undo history does not count as a change.
+  PatternPlaySlot,
 };
 
 // A byte of the soundtrack: in the header block, or in one pattern block.

@@ -101,6 +101,8 @@ const char* ActionName(EditAction action) {
       return "load";
     case EditAction::SongRestored:
       return "restore";
+    case EditAction::PatternPlaySlot:
+      return "pattern played";
   }
   return "change";
 }
@@ -130,10 +132,20 @@ UndoHistory::Step& UndoHistory::OpenStep(EditAction action) {
 
 void UndoHistory::ActionBegun(EditAction action) {
   if (applying_) return;
+  // Listening to a pattern is no edit: it neither becomes the step a Ctrl+Z takes back nor
+  // ends the redo line.
+  if (action == EditAction::PatternPlaySlot) {
+    passing_ = true;
+    return;
+  }
   OpenStep(action);
 }
 
 void UndoHistory::ActionEnded() {
+  if (passing_) {
+    passing_ = false;
+    return;
+  }
   if (applying_ || !open_) return;
   open_ = false;
   if (current_.events.empty()) return;
@@ -145,7 +157,7 @@ void UndoHistory::ActionEnded() {
 }
 
 void UndoHistory::Record(Event event, EditAction action) {
-  if (applying_) return;
+  if (applying_ || passing_) return;
   if (open_) {
     current_.events.push_back(std::move(event));
     return;

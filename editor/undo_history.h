@@ -80,6 +80,7 @@ class UndoHistory : public SongEditListener {
   Step current_;
   bool open_ = false;
   bool applying_ = false;
+  bool passing_ = false;  // within an action the history does not keep
   size_t bytes_ = 0;
   std::shared_ptr<SongSnapshot> replacing_;
   EditAction replacingAction_ = EditAction::None;

@@ -68,6 +68,18 @@ TEST(UndoKeys, ThePatternEditorSendsPatternStepsToTheStructureEditor) {
   EXPECT_EQ(back.Text(2, 3, 32).substr(0, 8), "Undone: ");
 }
 
+// Listening is no edit: F1 in the pattern editor neither becomes the step Ctrl+Z takes back nor
+// ends the redo line.
+TEST(UndoKeys, PlayingThePatternLeavesTheHistoryAlone) {
+  // Pattern 01, so that F1 changes the slot it plays the pattern through.
+  const std::string note = "key Shift+Ins\nkey Shift+Ins\nkey Ctrl+Enter\nkey Tab\nkey a\n";
+  const std::string listen = "key F1\ntick 10\nkey F1\n";
+  Screen undone = After(note + listen + "key Ctrl+z\n");
+  EXPECT_EQ(undone.Text(2, 3, 32), "Undone: note                    ");
+  Screen redone = After(note + "key Ctrl+z\n" + listen + "key Ctrl+y\n");
+  EXPECT_EQ(redone.Text(2, 3, 32), "Redone: note                    ");
+}
+
 TEST(UndoKeys, NothingToUndoIsIgnored) {
   Screen screen = After("key Ctrl+z\nkey Ctrl+y\n");
   EXPECT_EQ(screen.Text(2, 3, 32), std::string(32, ' '));
