@@ -148,6 +148,54 @@ TEST_F(EdgesTest, OutputsAreCheckedThenWrittenThroughOrDirectly) {
   EXPECT_FALSE(HasTemporaryFile(dir_.Path()));
 }
 
+// Permissions, as a user without rights meets them (root, which the tests may run as, has them
+// all: there the tool runs as "nobody"): an input it may not read and a directory it may not
+// write into are refused with the reason, and nothing is left in the directory.
+TEST_F(EdgesTest, AnUnreadableInputAndAReadOnlyDirectoryAreRefused) {
+  const std::string asUser =
+      geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  // The build may lie where that user cannot go (a home directory closed to others).
+  if (!asUser.empty() &&
+      std::system((asUser + "'" + NOTEWRIGHT_BINARY + "' --version > /dev/null 2>&1").c_str()) !=
+          0) {
+    GTEST_SKIP() << "cannot run the tool as an unprivileged user here";
+  }
+  WriteFile(dir_ / "locked.trk", song_);
+  fs::permissions(dir_ / "locked.trk", fs::perms::none);
+  fs::create_directories(dir_ / "ro");
+  fs::permissions(dir_ / "ro", fs::perms::owner_read | fs::perms::owner_exec |
+                                   fs::perms::group_read | fs::perms::group_exec |
+                                   fs::perms::others_read | fs::perms::others_exec);
+  // The scratch directory must let the other user in and read the song.
+  fs::permissions(dir_.Path(), fs::perms::others_read | fs::perms::others_exec,
+                  fs::perm_options::add);
+  fs::permissions(dir_ / "good.trk", fs::perms::others_read, fs::perm_options::add);
+  struct Case {
+    std::vector<std::string> words;
+    std::string message;
+  } cases[] = {
+      {{"info", "locked.trk"}, "cannot read locked.trk: Permission denied"},
+      {{"export", "good.trk", "ro/out.mid"}, "cannot write ro/out.mid: Permission denied"},
+      {{"render", "good.trk", "ro/out.wav"}, "cannot write ro/out.wav: Permission denied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words[0]);
+    std::string command =
+        "cd '" + dir_.Path().string() + "' && " + asUser + "'" + NOTEWRIGHT_BINARY + "'";
+    for (const std::string& word : c.words) command += " '" + word + "'";
+    command += " 2> '" + (dir_ / "err.txt").string() + "' < /dev/null";
+    int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 1);
+    std::vector<uint8_t> err = ReadFile(dir_ / "err.txt");
+    EXPECT_NE(std::string(err.begin(), err.end()).find(c.message), std::string::npos)
+        << std::string(err.begin(), err.end());
+    EXPECT_TRUE(fs::is_empty(dir_ / "ro"));
+  }
+  EXPECT_EQ(ReadFile(dir_ / "good.trk"), song_);
+  fs::permissions(dir_ / "ro", fs::perms::owner_all, fs::perm_options::add);
+}
+
 // A FIFO that nobody reads holds the output back, but not the program: the first signal ends
 // the wait, with its status, and nothing is written.
 TEST_F(EdgesTest, ASignalEndsTheWaitForAReaderOfAFifo) {
