@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "editor/tests/key_steps.h"
 #include "editor/texts.h"
 #include "song/soundtrack.h"
 
@@ -15,17 +16,7 @@ namespace editor {
 namespace {
 
 // Runs the next step each time the program waits for a key with an empty queue.
-class Steps : public pc::Frontend {
- public:
-  void WaitForKey(pc::Machine& machine) override {
-    if (steps.empty()) throw std::logic_error("the program waits for a key the test lacks");
-    auto step = std::move(steps.front());
-    steps.pop_front();
-    step(machine);
-  }
-  void WaitFrame(pc::Machine&) override {}
-  std::deque<std::function<void(pc::Machine&)>> steps;
-};
+using Steps = testing::KeySteps;
 
 pc::MachineConfig Quiet() {
   pc::MachineConfig config;
@@ -49,7 +40,7 @@ struct TitleCase {
   std::string title;
 };
 
-class TitleBarTest : public testing::TestWithParam<TitleCase> {};
+class TitleBarTest : public ::testing::TestWithParam<TitleCase> {};
 
 TEST_P(TitleBarTest, NamesThePathAndLeavesTheRestDark) {
   pc::Machine machine(Quiet());
@@ -72,8 +63,8 @@ TEST_P(TitleBarTest, NamesThePathAndLeavesTheRestDark) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, TitleBarTest,
-                         testing::Values(TitleCase{0, " Sound Blaster AWE32 Notewright V1"},
-                                         TitleCase{1, " Roland MPU401 Notewright V1"}));
+                         ::testing::Values(TitleCase{0, " Sound Blaster AWE32 Notewright V1"},
+                                           TitleCase{1, " Roland MPU401 Notewright V1"}));
 
 TEST(NewSong, ResetsTheEditorsAndTheMutes) {
   pc::Machine machine(Quiet());
@@ -121,12 +112,12 @@ TEST(Shutdown, ARefusedPatternBlockEndsTheProgramInOrder) {
   hog.bx = uint16_t(machine.dos.LargestFreeBlock() - 64);
   ASSERT_FALSE(machine.dos.Call(hog).carry);
 
-  steps.steps.push_back([](pc::Machine& m) {
+  steps.Then([](pc::Machine& m) {
     EXPECT_NE(Row(m, 22).find(" Critical Error!"), std::string::npos) << Row(m, 22);
     EXPECT_NE(Row(m, 24).find(" Insufficient memory!"), std::string::npos) << Row(m, 24);
     m.keyboard.Push({0x0D, 0x1C});  // not Esc: ignored
   });
-  steps.steps.push_back([](pc::Machine& m) {
+  steps.Then([](pc::Machine& m) {
     EXPECT_NE(Row(m, 22).find(" Critical Error!"), std::string::npos);
     m.keyboard.Push({0x1B, 0x01});
   });
@@ -137,7 +128,7 @@ TEST(Shutdown, ARefusedPatternBlockEndsTheProgramInOrder) {
     exitCode = end.exitCode;
   }
   EXPECT_EQ(exitCode, 0);
-  EXPECT_TRUE(steps.steps.empty());
+  EXPECT_TRUE(steps.Done());
   EXPECT_EQ(editor.soundtrack.header.patternCount(), 0);  // the blocks went back to DOS
   EXPECT_EQ(machine.vectors.Get(8), biosClock);
   EXPECT_EQ(machine.pit.Divisor(), 65536u);
@@ -151,7 +142,7 @@ TEST(Shutdown, ClosingTheWindowEndsThroughTheFarewell) {
   Steps steps;
   machine.SetFrontend(&steps);
   Editor editor(machine);
-  steps.steps.push_back([](pc::Machine& m) { m.RequestClose(); });
+  steps.Then([](pc::Machine& m) { m.RequestClose(); });
   int exitCode = -1;
   try {
     Startup(editor);

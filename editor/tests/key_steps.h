@@ -29,6 +29,8 @@ class KeySteps : public pc::Frontend {
   }
   void WaitFrame(pc::Machine&) override {}
 
+  // A step of its own: it looks, changes a device, or queues keys itself.
+  void Then(Step step) { steps_.push_back(std::move(step)); }
   // A step that looks first and then queues `key`.
   void Then(Step look, pc::BiosKey key) {
     steps_.push_back([look = std::move(look), key](pc::Machine& machine) {

@@ -12,23 +12,14 @@
 #include <vector>
 
 #include "editor/editor.h"
+#include "editor/tests/key_steps.h"
 #include "editor/track_settings.h"
 
 namespace editor::settings_testing {
 
 using song::TrackSetting;
 
-class Steps : public pc::Frontend {
- public:
-  void WaitForKey(pc::Machine& machine) override {
-    if (steps.empty()) throw std::logic_error("the mode waits for a key the test lacks");
-    auto step = std::move(steps.front());
-    steps.pop_front();
-    step(machine);
-  }
-  void WaitFrame(pc::Machine&) override {}
-  std::deque<std::function<void(pc::Machine&)>> steps;
-};
+using Steps = testing::KeySteps;
 
 inline pc::MachineConfig Quiet() {
   pc::MachineConfig config;
@@ -114,7 +105,7 @@ class Recorder : public SongEditListener {
   std::vector<Change> changes;
 };
 
-class SettingsMode : public testing::Test {
+class SettingsMode : public ::testing::Test {
  protected:
   SettingsMode() : machine(Quiet()), editor(machine) {
     machine.SetFrontend(&steps);
@@ -152,7 +143,7 @@ class SettingsMode : public testing::Test {
     for (const pc::BiosKey& key : Keys(text)) ASSERT_TRUE(machine.keyboard.Push(key));
   }
   // What the mode is handed when it waits next.
-  void Then(std::function<void(pc::Machine&)> step) { steps.steps.push_back(std::move(step)); }
+  void Then(std::function<void(pc::Machine&)> step) { steps.Then(std::move(step)); }
   void ThenKeys(const std::string& text) {
     Then([this, text](pc::Machine&) { Push(text); });
   }

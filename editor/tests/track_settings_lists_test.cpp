@@ -18,7 +18,7 @@ struct CursorCase {
   int row, column;  // the settings cursor's first digit on screen, for visible track 2
 };
 
-class SettingsCursorTest : public SettingsMode, public testing::WithParamInterface<CursorCase> {};
+class SettingsCursorTest : public SettingsMode, public ::testing::WithParamInterface<CursorCase> {};
 
 TEST_P(SettingsCursorTest, StandsOnTheDigitsOfItsField) {
   Cursor(0, 2);
@@ -37,10 +37,10 @@ TEST_P(SettingsCursorTest, StandsOnTheDigitsOfItsField) {
 
 // Track 3 starts at column 23: I and its digits, V and its digits; R, C; then P and the star.
 INSTANTIATE_TEST_SUITE_P(Fields, SettingsCursorTest,
-                         testing::Values(CursorCase{"", 40, 24}, CursorCase{"<right>", 40, 28},
-                                         CursorCase{"<down>", 41, 24},
-                                         CursorCase{"<down><right>", 41, 28},
-                                         CursorCase{"<down><down>", 42, 26}));
+                         ::testing::Values(CursorCase{"", 40, 24}, CursorCase{"<right>", 40, 28},
+                                           CursorCase{"<down>", 41, 24},
+                                           CursorCase{"<down><right>", 41, 28},
+                                           CursorCase{"<down><down>", 42, 26}));
 
 TEST_F(SettingsMode, TheStarShowsAfterTheFirstBackslash) {
   Cursor(0, 1);  // track 2, columns 14..21
@@ -89,7 +89,7 @@ struct PlacementCase {
 };
 
 class InstrumentListTest : public SettingsMode,
-                           public testing::WithParamInterface<PlacementCase> {};
+                           public ::testing::WithParamInterface<PlacementCase> {};
 
 TEST_P(InstrumentListTest, OpensWithTheInstrumentInView) {
   const PlacementCase& c = GetParam();
@@ -117,12 +117,12 @@ TEST_P(InstrumentListTest, OpensWithTheInstrumentInView) {
   ThenKeys("<esc>");
   Run("I");
   EXPECT_EQ(Byte(kInstrument, c.visible), c.instrument);
-  EXPECT_TRUE(steps.steps.empty());
+  EXPECT_TRUE(steps.Done());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Sets, InstrumentListTest,
-    testing::Values(
+    ::testing::Values(
         PlacementCase{GS, 0x50, 0, "Orchestra Hit", 5, "French Horn"},
         PlacementCase{GS, 185, 7, "Applause", 6, "Gun Shot"},
         PlacementCase{GS, 188, 3, "Applause", 9, "Explosion"},
@@ -145,7 +145,8 @@ struct ChoiceCase {
   bool backToCellMode;
 };
 
-class InstrumentChoiceTest : public SettingsMode, public testing::WithParamInterface<ChoiceCase> {};
+class InstrumentChoiceTest : public SettingsMode,
+                             public ::testing::WithParamInterface<ChoiceCase> {};
 
 TEST_P(InstrumentChoiceTest, ReturnsToTheCellModeOnlyForATrackThatHadOne) {
   const ChoiceCase& c = GetParam();
@@ -157,14 +158,14 @@ TEST_P(InstrumentChoiceTest, ReturnsToTheCellModeOnlyForATrackThatHadOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Choices, InstrumentChoiceTest,
-                         testing::Values(ChoiceCase{0xFF, "<down><down><enter>", 2, false},
-                                         ChoiceCase{0xFF, "<enter>", 0, false},
-                                         ChoiceCase{0x10, "<enter>", 0x10, true},
-                                         ChoiceCase{0x10, "<up><enter>", 0x0F, true},
-                                         ChoiceCase{0x00, "<down><enter>", 0x01, true},
-                                         // Cancelled: nothing changes, the mode goes on.
-                                         ChoiceCase{0x10, "<down><esc>", 0x10, false},
-                                         ChoiceCase{0xFF, "<esc>", 0xFF, false}));
+                         ::testing::Values(ChoiceCase{0xFF, "<down><down><enter>", 2, false},
+                                           ChoiceCase{0xFF, "<enter>", 0, false},
+                                           ChoiceCase{0x10, "<enter>", 0x10, true},
+                                           ChoiceCase{0x10, "<up><enter>", 0x0F, true},
+                                           ChoiceCase{0x00, "<down><enter>", 0x01, true},
+                                           // Cancelled: nothing changes, the mode goes on.
+                                           ChoiceCase{0x10, "<down><esc>", 0x10, false},
+                                           ChoiceCase{0xFF, "<esc>", 0xFF, false}));
 
 TEST_F(SettingsMode, EnterOnTheInstrumentFieldOpensTheList) {
   Byte(kInstrument, 0) = 0xFF;
@@ -188,7 +189,7 @@ TEST_F(SettingsMode, IOnADrumTrackOpensTheDrumSets) {
   ThenKeys("<esc>");
   Run("I");
   EXPECT_EQ(Byte(kInstrument, 2), 0xF5);  // "Brush set"
-  EXPECT_TRUE(steps.steps.empty());
+  EXPECT_TRUE(steps.Done());
 }
 
 TEST_F(SettingsMode, DMakesAnyTrackADrumTrack) {
@@ -212,7 +213,7 @@ TEST_F(SettingsMode, IDoesNothingForAnInstrumentNoListShows) {
     });
     Run("I");
     EXPECT_EQ(Byte(kInstrument, 0), instrument);
-    EXPECT_TRUE(steps.steps.empty());
+    EXPECT_TRUE(steps.Done());
   }
   UseSet(GM);
   Byte(kInstrument, 0) = 128;
@@ -232,7 +233,7 @@ struct ValueListCase {
   uint8_t after;  // after Down and Enter
 };
 
-class ValueListTest : public SettingsMode, public testing::WithParamInterface<ValueListCase> {};
+class ValueListTest : public SettingsMode, public ::testing::WithParamInterface<ValueListCase> {};
 
 TEST_P(ValueListTest, OpensOnTheValuesRangeAndWritesItsStart) {
   const ValueListCase& c = GetParam();
@@ -257,13 +258,13 @@ TEST_P(ValueListTest, OpensOnTheValuesRangeAndWritesItsStart) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lists, ValueListTest,
-    testing::Values(ValueListCase{'V', TrackSetting::Velocity, 0xE8, 29, 10, 0x4F, 6, 0xF0},
-                    ValueListCase{'V', TrackSetting::Velocity, 0x0F, 29, 10, 0x4F, 0, 0x10},
-                    ValueListCase{'R', TrackSetting::Reverb, 0x20, 30, 12, 0x2F, 2, 0x30},
-                    // A byte with bit 7 still puts the bar on the list.
-                    ValueListCase{'R', TrackSetting::Reverb, 0xF5, 30, 12, 0x2F, 7, 0x70},
-                    ValueListCase{'C', TrackSetting::Chorus, 0x7F, 30, 12, 0x2F, 7, 0x70},
-                    ValueListCase{'P', TrackSetting::Pan, 0x40, 30, 12, 0x5F, 4, 0x50}));
+    ::testing::Values(ValueListCase{'V', TrackSetting::Velocity, 0xE8, 29, 10, 0x4F, 6, 0xF0},
+                      ValueListCase{'V', TrackSetting::Velocity, 0x0F, 29, 10, 0x4F, 0, 0x10},
+                      ValueListCase{'R', TrackSetting::Reverb, 0x20, 30, 12, 0x2F, 2, 0x30},
+                      // A byte with bit 7 still puts the bar on the list.
+                      ValueListCase{'R', TrackSetting::Reverb, 0xF5, 30, 12, 0x2F, 7, 0x70},
+                      ValueListCase{'C', TrackSetting::Chorus, 0x7F, 30, 12, 0x2F, 7, 0x70},
+                      ValueListCase{'P', TrackSetting::Pan, 0x40, 30, 12, 0x5F, 4, 0x50}));
 
 TEST_F(SettingsMode, EnterOpensTheListOfTheCurrentField) {
   // Enter on the chorus field, on the reverb field (cancelled), then on the pan field.

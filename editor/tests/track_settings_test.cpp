@@ -29,7 +29,7 @@ TEST_F(SettingsMode, EnteringPutsTheCursorOnTheNoteAndTheFirstField) {
   TrackSettingsMode(editor);
   EXPECT_EQ(editor.pattern.showSettingsCursor, 0);
   EXPECT_EQ(editor.pattern.firstTrack, 3);
-  EXPECT_TRUE(steps.steps.empty());
+  EXPECT_TRUE(steps.Done());
 }
 
 struct LeaveCase {
@@ -37,7 +37,7 @@ struct LeaveCase {
   int keysLeft;  // keys of the script the mode did not read before handing back
 };
 
-class LeavingTest : public SettingsMode, public testing::WithParamInterface<LeaveCase> {};
+class LeavingTest : public SettingsMode, public ::testing::WithParamInterface<LeaveCase> {};
 
 TEST_P(LeavingTest, HandsBackToTheCellMode) {
   Run(GetParam().keys);
@@ -45,14 +45,15 @@ TEST_P(LeavingTest, HandsBackToTheCellMode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, LeavingTest,
-                         testing::Values(LeaveCase{"<esc>55", 2}, LeaveCase{"<up>55", 2},
-                                         LeaveCase{"<right><up>55", 2},
-                                         // Down to the reverb, up again, and up out.
-                                         LeaveCase{"<down><up><up>5", 1},
-                                         // From the pan the way up takes two rows.
-                                         LeaveCase{"<down><down><up><up><up>5", 1},
-                                         // Ctrl+Enter, Home, End, PgUp, Ins and F3 do nothing.
-                                         LeaveCase{"\n<home><end><pgup><pgdn><ins><f3><esc>5", 1}));
+                         ::testing::Values(LeaveCase{"<esc>55", 2}, LeaveCase{"<up>55", 2},
+                                           LeaveCase{"<right><up>55", 2},
+                                           // Down to the reverb, up again, and up out.
+                                           LeaveCase{"<down><up><up>5", 1},
+                                           // From the pan the way up takes two rows.
+                                           LeaveCase{"<down><down><up><up><up>5", 1},
+                                           // Ctrl+Enter, Home, End, PgUp, Ins and F3 do nothing.
+                                           LeaveCase{"\n<home><end><pgup><pgdn><ins><f3><esc>5",
+                                                     1}));
 
 // ---- The field walk
 
@@ -62,7 +63,7 @@ struct WalkCase {
   int wantFirst, wantColumn, wantField;
 };
 
-class FieldWalkTest : public SettingsMode, public testing::WithParamInterface<WalkCase> {};
+class FieldWalkTest : public SettingsMode, public ::testing::WithParamInterface<WalkCase> {};
 
 TEST_P(FieldWalkTest, MovesThroughTheFieldsAndTracks) {
   const WalkCase& c = GetParam();
@@ -84,7 +85,7 @@ TEST_P(FieldWalkTest, MovesThroughTheFieldsAndTracks) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, FieldWalkTest,
-    testing::Values(
+    ::testing::Values(
         // Down and Up between the rows.
         WalkCase{0, 0, 0, "<down>", 0, 4, 2}, WalkCase{0, 0, 1, "<down>", 0, 4, 3},
         WalkCase{0, 0, 2, "<down>", 0, 4, 4}, WalkCase{0, 0, 3, "<down>", 0, 4, 4},
@@ -149,7 +150,7 @@ struct DigitCase {
   uint8_t after;
 };
 
-class DigitEntryTest : public SettingsMode, public testing::WithParamInterface<DigitCase> {};
+class DigitEntryTest : public SettingsMode, public ::testing::WithParamInterface<DigitCase> {};
 
 TEST_P(DigitEntryTest, ShiftsTheDigitInUnderTheMask) {
   const DigitCase& c = GetParam();
@@ -160,7 +161,7 @@ TEST_P(DigitEntryTest, ShiftsTheDigitInUnderTheMask) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, DigitEntryTest,
-                         testing::Values(
+                         ::testing::Values(
                              // Three digits leave the last two; the star stays as it was.
                              DigitCase{"<right>", TrackSetting::Velocity, 0x68, "7f9", 0x79},
                              DigitCase{"<right>", TrackSetting::Velocity, 0xE8, "7f9", 0xF9},
@@ -188,7 +189,7 @@ struct StepCase {
   uint8_t after;
 };
 
-class StepTest : public SettingsMode, public testing::WithParamInterface<StepCase> {};
+class StepTest : public SettingsMode, public ::testing::WithParamInterface<StepCase> {};
 
 TEST_P(StepTest, StepsWithinTheFieldsRange) {
   const StepCase& c = GetParam();
@@ -200,7 +201,7 @@ TEST_P(StepTest, StepsWithinTheFieldsRange) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, StepTest,
-    testing::Values(
+    ::testing::Values(
         // Velocity, pan, reverb and chorus wrap around 0..127; the star stays.
         StepCase{GS, "<right>", TrackSetting::Velocity, 0x7F, '+', 0x00},
         StepCase{GS, "<right>", TrackSetting::Velocity, 0xFF, '+', 0x80},
