@@ -56,6 +56,36 @@ std::string EditorDrive::ReadFile(const std::string& name) const {
   return Slurp(directory_ / name);
 }
 
+int RunEditorProcess(const std::vector<std::string>& arguments,
+                     const std::vector<std::string>& environment, const fs::path& directory,
+                     const fs::path& outputPath) {
+  std::vector<std::string> words{NOTEWRIGHT_EDITOR};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<std::string> variables = environment;
+  std::vector<char*> argv, envp;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  for (std::string& entry : variables) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+  pid_t child = 0;
+  const bool started =
+      posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  if (!started) {
+    ADD_FAILURE() << "cannot start " << argv[0];
+    return -1;
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 DriveResult EditorDrive::Run(const std::string& script, const std::vector<std::string>& arguments,
                              const std::map<std::string, std::string>& variables) const {
   // The run's own files live beside the directory, so that a file list in it sees only what the
@@ -78,30 +108,8 @@ DriveResult EditorDrive::Run(const std::string& script, const std::vector<std::s
   std::vector<std::string> environment;
   for (const auto& [name, value] : all) environment.push_back(name + "=" + value);
 
-  std::vector<std::string> words{NOTEWRIGHT_EDITOR};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv, envp;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  for (std::string& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  posix_spawn_file_actions_addchdir_np(&actions, directory_.c_str());
   DriveResult result;
-  pid_t child = 0;
-  if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
-    ADD_FAILURE() << "cannot start " << argv[0];
-    posix_spawn_file_actions_destroy(&actions);
-    return result;
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  waitpid(child, &status, 0);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.status = RunEditorProcess(arguments, environment, directory_, outputPath);
   result.dumps = Slurp(dumpPath);
   result.output = Slurp(outputPath);
   std::error_code ignored;

@@ -16,6 +16,14 @@ struct DriveResult {
   std::vector<std::string> Lines() const;  // the dumps, one entry per line
 };
 
+// Runs the built editor with `arguments` and exactly `environment` ("NAME=value" words) in
+// `directory`, its standard output into `outputPath`, and waits for it. Returns its exit
+// status: -1 when it did not exit normally or could not start (a test failure).
+int RunEditorProcess(const std::vector<std::string>& arguments,
+                     const std::vector<std::string>& environment,
+                     const std::filesystem::path& directory,
+                     const std::filesystem::path& outputPath);
+
 class EditorDrive {
  public:
   EditorDrive();

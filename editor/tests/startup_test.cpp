@@ -1,9 +1,6 @@
 // Start-up and shutdown of the editor program, run as a real process through the script driver.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,9 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "editor/tests/drive_run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+using editor::testing::RunEditorProcess;
 
 struct ProcessRun {
   int status = -1;
@@ -54,29 +54,8 @@ class EditorProcess : public testing::Test {
     for (const auto& [name, value] : variables) environment.push_back(name + "=" + value);
     if (const char* path = std::getenv("PATH")) environment.push_back(std::string("PATH=") + path);
 
-    std::vector<std::string> words{NOTEWRIGHT_EDITOR};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv, envp;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    for (std::string& entry : environment) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addchdir_np(&actions, directory_.c_str());
-    pid_t child = 0;
     ProcessRun run;
-    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
-      ADD_FAILURE() << "cannot start " << argv[0];
-      return run;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    waitpid(child, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.status = RunEditorProcess(arguments, environment, directory_, outputPath);
     std::stringstream text;
     text << std::ifstream(outputPath).rdbuf();
     run.output = text.str();
