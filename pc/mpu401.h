@@ -27,6 +27,9 @@ class Mpu401 : public PortDevice {
 
   Mpu401(uint16_t base, MidiByteSink& sink) : Mpu401(base, sink, Behaviour{}) {}
   Mpu401(uint16_t base, MidiByteSink& sink, Behaviour behaviour);
+  // The bus holds on to this interface's status register.
+  Mpu401(const Mpu401&) = delete;
+  Mpu401& operator=(const Mpu401&) = delete;
 
   uint8_t In(uint16_t port) override;
   void Out(uint16_t port, uint8_t value) override;
@@ -38,6 +41,11 @@ class Mpu401 : public PortDevice {
 
  private:
   void Answer(uint8_t value);
+  void Command(uint8_t value);
+  // The status a read gives now, before any busy report.
+  uint8_t PlainStatus() const;
+  // Lets the bus answer the status read and take the data byte alone while they are plain.
+  void UpdateDirectPorts();
 
   uint16_t base_;
   MidiByteSink& sink_;
@@ -49,6 +57,7 @@ class Mpu401 : public PortDevice {
   int inputLeft_ = 0;
   int inputConsumed_ = 0;
   int dropped_ = 0;
+  uint8_t directStatus_ = 0;
 };
 
 }  // namespace pc

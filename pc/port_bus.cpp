@@ -16,24 +16,4 @@ void PortBus::Unmap(PortDevice& device) {
   rangeCount_ = kept;
 }
 
-PortDevice* PortBus::DeviceAt(uint16_t port) const {
-  // Newest mapping first, so a test can shadow a standard device with a scripted one.
-  for (int i = rangeCount_ - 1; i >= 0; --i) {
-    const Range& range = ranges_[i];
-    if (port >= range.first && uint32_t(port) < uint32_t(range.first) + range.count) {
-      return range.device;
-    }
-  }
-  return nullptr;
-}
-
-uint8_t PortBus::In(uint16_t port) {
-  PortDevice* device = DeviceAt(port);
-  return device ? device->In(port) : 0xFF;
-}
-
-void PortBus::Out(uint16_t port, uint8_t value) {
-  if (PortDevice* device = DeviceAt(port)) device->Out(port, value);
-}
-
 }  // namespace pc

@@ -18,15 +18,16 @@ uint16_t MpuPort::Init(uint16_t base) {
   return kInitOk;
 }
 
-void MpuPort::WriteByte(uint8_t value) {
-  for (int polls = 0; polls < kBusyPolls; ++polls) {
-    uint8_t status = Status();
+void MpuPort::WriteWhenReady(uint8_t value, uint8_t status) {
+  for (int polls = 1;; ++polls) {
+    // Input the interface offers blocks its output on some models: read it and throw it away.
+    if ((status & kNothingToRead) == 0) bus_.In(base_);
+    if (polls == kBusyPolls) return;
+    status = Status();
     if ((status & kBusy) == 0) {
       bus_.Out(base_, value);
       return;
     }
-    // Input the interface offers blocks its output on some models: read it and throw it away.
-    if ((status & kNothingToRead) == 0) bus_.In(base_);
   }
 }
 

@@ -29,7 +29,15 @@ class MpuPort {
   void SetBase(uint16_t base) { base_ = base; }
   uint16_t Base() const { return base_; }
 
-  void WriteByte(uint8_t value);
+  // Inline for the interface that is ready at once, as it is for almost every byte.
+  void WriteByte(uint8_t value) {
+    const uint8_t status = Status();
+    if ((status & kBusy) == 0) {
+      bus_.Out(base_, value);
+      return;
+    }
+    WriteWhenReady(value, status);
+  }
   bool SendCommand(uint8_t command);  // true: acknowledged
   void Settle();
   void SendReverbType(uint8_t type) { SendGsMacro(0x30, type); }
@@ -39,6 +47,8 @@ class MpuPort {
 
  private:
   uint8_t Status() { return bus_.In(uint16_t(base_ + 1)); }
+  // The rest of WriteByte's polls, after a first status that said busy.
+  void WriteWhenReady(uint8_t value, uint8_t status);
   void SendGsMacro(uint8_t addressLow, uint8_t type);
 
   pc::PortBus& bus_;

@@ -1,10 +1,13 @@
 // The small devices: the BIOS key queue and shift flags, MIDI message assembly, the port bus.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <sstream>
+#include <vector>
 
 #include "pc/keyboard.h"
 #include "pc/midi.h"
+#include "pc/mpu401.h"
 #include "pc/port_bus.h"
 
 namespace pc::test {
@@ -132,6 +135,65 @@ TEST(PortBusTest, UnmappedPortsReadFFAndMappingsShadow) {
   EXPECT_EQ(bus.In(0x331), 0x11);
   bus.Unmap(standard);
   EXPECT_EQ(bus.In(0x330), 0xFF);
+}
+
+// The bus answers an MPU-401's status and takes its data bytes without calling it while those
+// are plain: what a program reads and what reaches the sink must be what the interface's own In
+// and Out give, whatever it is asked in whatever order.
+TEST(PortBusTest, AnMpu401OnTheBusAnswersAsItsOwnInAndOut) {
+  struct Collect : MidiByteSink {
+    void Byte(uint8_t value) override { bytes.push_back(value); }
+    std::vector<uint8_t> bytes;
+  };
+  struct Case {
+    const char* what;
+    Mpu401::Behaviour behaviour;
+  };
+  auto with = [](auto change) {
+    Mpu401::Behaviour b;
+    change(b);
+    return b;
+  };
+  const Case cases[] = {
+      {"standard", {}},
+      {"already in UART mode", with([](auto& b) {
+         b.startsInUart = true;
+         b.acknowledgesReset = false;
+       })},
+      {"busy for three reads", with([](auto& b) { b.busyStatusReads = 3; })},
+      {"input waiting", with([](auto& b) { b.inputBytesWaiting = 40; })},
+      {"input before the answer", with([](auto& b) {
+         b.inputBytesWaiting = 40;
+         b.inputBeforeAnswer = true;
+       })},
+  };
+  constexpr uint16_t kBase = 0x330;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Collect onBusBytes, ownBytes;
+    Mpu401 onBus(kBase, onBusBytes, c.behaviour), own(kBase, ownBytes, c.behaviour);
+    PortBus bus;
+    ASSERT_TRUE(bus.Map(kBase, 2, onBus));
+    PortDevice& ownPorts = own;
+    std::mt19937 rng(7);
+    for (int step = 0; step < 4000; ++step) {
+      const uint16_t port = uint16_t(kBase + rng() % 2);
+      if (rng() % 2) {
+        ASSERT_EQ(bus.In(port), ownPorts.In(port)) << "step " << step;
+        continue;
+      }
+      // Commands: mostly reset and UART mode, sometimes another; data: any byte.
+      const uint8_t commands[] = {Mpu401::kReset, Mpu401::kEnterUart, 0xAC};
+      const uint8_t value = port == kBase ? uint8_t(rng()) : commands[rng() % 3];
+      bus.Out(port, value);
+      ownPorts.Out(port, value);
+    }
+    EXPECT_EQ(onBusBytes.bytes, ownBytes.bytes);
+    EXPECT_FALSE(ownBytes.bytes.empty());
+    EXPECT_EQ(onBus.InUartMode(), own.InUartMode());
+    EXPECT_EQ(onBus.BytesDropped(), own.BytesDropped());
+    EXPECT_EQ(onBus.InputBytesConsumed(), own.InputBytesConsumed());
+  }
 }
 
 }  // namespace
