@@ -5,6 +5,7 @@ namespace pc {
 bool PortBus::Map(uint16_t first, uint16_t count, PortDevice& device) {
   if (rangeCount_ == kMaxRanges) return false;
   ranges_[rangeCount_++] = Range{first, count, &device};
+  ++mapping_;
   return true;
 }
 
@@ -14,6 +15,7 @@ void PortBus::Unmap(PortDevice& device) {
     if (ranges_[i].device != &device) ranges_[kept++] = ranges_[i];
   }
   rangeCount_ = kept;
+  ++mapping_;
 }
 
 }  // namespace pc

@@ -41,17 +41,20 @@ class PortBus {
   bool Map(uint16_t first, uint16_t count, PortDevice& device);
   void Unmap(PortDevice& device);
 
-  // Inline: the player reaches the MPU-401 through these two for every byte it sends.
-  uint8_t In(uint16_t port) {
-    PortDevice* device = DeviceAt(port);
+  uint8_t In(uint16_t port) { return InFrom(DeviceAt(port), port); }
+  void Out(uint16_t port, uint8_t value) { OutTo(DeviceAt(port), port, value); }
+
+  // For a caller that goes to one port many times: the device DeviceAt found for it, asked
+  // again when Mapping() has changed. Inline: the player reaches the MPU-401 through these two
+  // for every byte it sends.
+  static uint8_t InFrom(PortDevice* device, uint16_t port) {
     if (!device) return 0xFF;
     if (device->direct.readValue && port == device->direct.readPort) {
       return *device->direct.readValue;
     }
     return device->In(port);
   }
-  void Out(uint16_t port, uint8_t value) {
-    PortDevice* device = DeviceAt(port);
+  static void OutTo(PortDevice* device, uint16_t port, uint8_t value) {
     if (!device) return;
     if (device->direct.writes && port == device->direct.writePort) {
       device->direct.writes->Byte(value);
@@ -59,6 +62,8 @@ class PortBus {
     }
     device->Out(port, value);
   }
+  // Changes with every Map and Unmap.
+  uint32_t Mapping() const { return mapping_; }
 
   PortDevice* DeviceAt(uint16_t port) const {
     // Newest mapping first, so a test can shadow a standard device with a scripted one.
@@ -79,6 +84,7 @@ class PortBus {
   };
   std::array<Range, kMaxRanges> ranges_{};
   int rangeCount_ = 0;
+  uint32_t mapping_ = 0;
 };
 
 }  // namespace pc

@@ -3,7 +3,7 @@
 namespace player {
 
 uint16_t MpuPort::Init(uint16_t base) {
-  base_ = base;
+  SetBase(base);
   SendCommand(kReset);  // an interface already in UART mode does not answer: that is fine
   SendCommand(kEnterUart);
   Settle();
@@ -16,6 +16,12 @@ uint16_t MpuPort::Init(uint16_t base) {
   // proves nothing; only an address where nothing answers at all (status 0xFF) is a failure.
   if (!acknowledged && lastSettleStatus_ == 0xFF) return kInitFailed;
   return kInitOk;
+}
+
+void MpuPort::FindDevices() {
+  mapping_ = bus_.Mapping();
+  statusDevice_ = bus_.DeviceAt(uint16_t(base_ + 1));
+  dataDevice_ = bus_.DeviceAt(base_);
 }
 
 void MpuPort::WriteWhenReady(uint8_t value, uint8_t status) {

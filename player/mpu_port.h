@@ -26,14 +26,18 @@ class MpuPort {
   explicit MpuPort(pc::PortBus& bus) : bus_(bus) {}
 
   uint16_t Init(uint16_t base);
-  void SetBase(uint16_t base) { base_ = base; }
+  void SetBase(uint16_t base) {
+    base_ = base;
+    mapping_ = kNotLookedUp;
+  }
   uint16_t Base() const { return base_; }
 
   // Inline for the interface that is ready at once, as it is for almost every byte.
   void WriteByte(uint8_t value) {
-    const uint8_t status = Status();
+    if (mapping_ != bus_.Mapping()) FindDevices();
+    const uint8_t status = pc::PortBus::InFrom(statusDevice_, uint16_t(base_ + 1));
     if ((status & kBusy) == 0) {
-      bus_.Out(base_, value);
+      pc::PortBus::OutTo(dataDevice_, base_, value);
       return;
     }
     WriteWhenReady(value, status);
@@ -47,6 +51,9 @@ class MpuPort {
 
  private:
   uint8_t Status() { return bus_.In(uint16_t(base_ + 1)); }
+  static constexpr uint32_t kNotLookedUp = 0xFFFFFFFF;
+  // The devices at the two registers, looked up once for as long as the bus's mapping stays.
+  void FindDevices();
   // The rest of WriteByte's polls, after a first status that said busy.
   void WriteWhenReady(uint8_t value, uint8_t status);
   void SendGsMacro(uint8_t addressLow, uint8_t type);
@@ -54,6 +61,9 @@ class MpuPort {
   pc::PortBus& bus_;
   uint16_t base_ = 0x330;
   uint8_t lastSettleStatus_ = 0;
+  uint32_t mapping_ = kNotLookedUp;
+  pc::PortDevice* statusDevice_ = nullptr;
+  pc::PortDevice* dataDevice_ = nullptr;
 };
 
 }  // namespace player

@@ -153,6 +153,26 @@ TEST(MpuPort, InputWaitingWhileBusyIsConsumedAndNeverPassedOn) {
   }
 }
 
+// WriteByte finds the interface once, and again whenever the bus's mapping changes: a byte goes
+// to the device mapped at the time it is written.
+TEST(MpuPort, EachByteGoesToTheInterfaceMappedWhenItIsWritten) {
+  pc::PortBus bus;
+  MidiRecorder first, second;
+  pc::Mpu401::Behaviour uart;
+  uart.startsInUart = true;
+  pc::Mpu401 standard(kBase, first, uart), shadow(kBase, second, uart);
+  bus.Map(kBase, 2, standard);
+  MpuPort port(bus);
+  port.SetBase(kBase);
+  port.WriteByte(0x90);
+  bus.Map(kBase, 2, shadow);
+  port.WriteByte(0x91);
+  bus.Unmap(shadow);
+  port.WriteByte(0x92);
+  EXPECT_EQ(first.Log(), "0  90\n0  92\n");
+  EXPECT_EQ(second.Log(), "0  91\n");
+}
+
 TEST(MpuPort, GsMacroMessages) {
   pc::PortBus bus;
   MidiRecorder recorder;
