@@ -12,11 +12,17 @@ namespace {
 constexpr uint8_t kSysEx = 0xF0;
 constexpr uint8_t kEndOfSysEx = 0xF7;
 
-void Append32(std::vector<uint8_t>& out, uint32_t value) {
+template <typename Bytes>
+void Append32(Bytes& out, uint32_t value) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(value >> shift));
 }
 
-void AppendVarLength(std::vector<uint8_t>& out, uint64_t value) {
+template <typename Bytes>
+void AppendVarLength(Bytes& out, uint64_t value) {
+  if (value < 0x80) {
+    out.push_back(uint8_t(value));
+    return;
+  }
   uint8_t groups[10];
   int count = 0;
   groups[count++] = uint8_t(value & 0x7F);
@@ -24,8 +30,8 @@ void AppendVarLength(std::vector<uint8_t>& out, uint64_t value) {
   while (count) out.push_back(groups[--count]);
 }
 
-void AppendTempo(std::vector<uint8_t>& track, uint32_t microseconds) {
-  track.insert(track.end(), {0xFF, 0x51, 0x03});
+void AppendTempo(ByteBuffer& track, uint32_t microseconds) {
+  track.Append({0xFF, 0x51, 0x03});
   track.push_back(uint8_t(microseconds >> 16));
   track.push_back(uint8_t(microseconds >> 8));
   track.push_back(uint8_t(microseconds));
@@ -37,6 +43,16 @@ constexpr int64_t kInterruptUsNumerator = int64_t(player::kFastDivisor) * 1'000'
 constexpr int64_t kTimerHz = pc::kTimerClockHz;
 
 }  // namespace
+
+void ByteBuffer::Append(const uint8_t* data, size_t count) {
+  if (size_ + count > bytes_.size()) Grow(count);
+  std::copy(data, data + count, bytes_.data() + size_);
+  size_ += count;
+}
+
+void ByteBuffer::Grow(size_t more) {
+  bytes_.resize(std::max({size_t(4096), 2 * bytes_.size(), size_ + more}));
+}
 
 MusicalTempo::MusicalTempo(int startSpeed)
     : interruptsPerBeat_(4 * uint64_t(std::clamp(startSpeed, 1, 15))),
@@ -100,18 +116,24 @@ std::vector<LoggedMessage> SplitMessages(const std::vector<pc::MidiLogEntry>& lo
 MidiFileWriter::MidiFileWriter(std::string_view title, const MidiTiming& timing)
     : timing_(timing), beats_(timing.beatSpeed) {
   if (!title.empty()) {
-    pending_.insert(pending_.end(), {0x00, 0xFF, 0x03});
+    pending_.Append({0x00, 0xFF, 0x03});
     AppendVarLength(pending_, title.size());
-    pending_.insert(pending_.end(), title.begin(), title.end());
+    pending_.Append(reinterpret_cast<const uint8_t*>(title.data()), title.size());
   }
   if (timing_.timeSignature) {
     // 4/4, a click every quarter, eight 32nds a quarter.
-    pending_.insert(pending_.end(), {0x00, 0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08});
+    pending_.Append({0x00, 0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08});
   }
 }
 
 void MidiFileWriter::Delta(uint64_t tick) {
-  AppendVarLength(pending_, tick - tick_);
+  const uint64_t delta = tick - tick_;
+  // Most messages are at the tick of the one before.
+  if (delta < 0x80) {
+    pending_.push_back(uint8_t(delta));
+  } else {
+    AppendVarLength(pending_, delta);
+  }
   tick_ = tick;
 }
 
@@ -124,6 +146,8 @@ void MidiFileWriter::TempoUpTo(uint64_t tick, uint64_t lastInterrupt) {
       Delta(timing_.tempo[nextTempo_].tick);
       AppendTempo(pending_, timing_.tempo[nextTempo_].microsecondsPerQuarter);
     }
+    nextTempoTick_ =
+        nextTempo_ < timing_.tempo.size() ? timing_.tempo[nextTempo_].tick : UINT64_MAX;
     return;
   }
   while (beats_.Beat() * timing_.division <= tick &&
@@ -136,30 +160,80 @@ void MidiFileWriter::TempoUpTo(uint64_t tick, uint64_t lastInterrupt) {
       beatTempo_ = tempo;
     }
   }
+  nextTempoTick_ = beats_.Beat() * timing_.division;
+}
+
+void MidiFileWriter::EventAt(uint64_t interrupt) {
+  const uint64_t at = interrupt * timing_.ticksPerInterrupt;
+  // No message comes after the end, so the beats up to this one are all in the map.
+  if (at >= nextTempoTick_) TempoUpTo(at, interrupt);
+  Delta(at);
+}
+
+void MidiFileWriter::AppendSysEx(const std::vector<uint8_t>& bytes) {
+  // F0, the length, then everything after the F0 up to and including the F7.
+  pending_.push_back(kSysEx);
+  AppendVarLength(pending_, bytes.size() - 1);
+  pending_.Append(bytes.data() + 1, bytes.size() - 1);
 }
 
 void MidiFileWriter::Message(const LoggedMessage& message) {
+  EndMessage();
   if (message.bytes.empty() || message.bytes[0] < 0x80) return;
-  const uint64_t at = message.interrupt * timing_.ticksPerInterrupt;
-  // No message comes after the end, so the beats up to this one are all in the map.
-  TempoUpTo(at, message.interrupt);
-  Delta(at);
+  EventAt(message.interrupt);
   if (message.bytes[0] == kSysEx) {
-    // F0, the length, then everything after the F0 up to and including the F7.
-    pending_.push_back(kSysEx);
-    AppendVarLength(pending_, message.bytes.size() - 1);
-    pending_.insert(pending_.end(), message.bytes.begin() + 1, message.bytes.end());
+    AppendSysEx(message.bytes);
   } else {
     // Each message keeps its status byte: no running status in the file either.
-    pending_.insert(pending_.end(), message.bytes.begin(), message.bytes.end());
+    pending_.Append(message.bytes.data(), message.bytes.size());
   }
 }
 
+void MidiFileWriter::AnyByte(uint64_t interrupt, uint8_t value) {
+  if (cuts_.Starts(value)) {
+    StartMessage(interrupt, value);
+  } else if (open_ == Open::Channel) {
+    pending_.push_back(value);
+  } else if (open_ == Open::SysEx) {
+    sysEx_.bytes.push_back(value);
+  }
+}
+
+void MidiFileWriter::StartMessage(uint64_t interrupt, uint8_t status) {
+  if (open_ == Open::SysEx) {
+    EventAt(sysEx_.interrupt);
+    AppendSysEx(sysEx_.bytes);
+  }
+  if (status < 0x80) {
+    open_ = Open::Nothing;  // bytes without a status: left out
+  } else if (status == kSysEx) {
+    // Written once its length is known, at the next message or the end; nothing else is written
+    // before then, so its tempo changes and delta are still the ones of its own interrupt.
+    open_ = Open::SysEx;
+    sysEx_.interrupt = interrupt;
+    sysEx_.bytes.assign(1, status);
+  } else {
+    open_ = Open::Channel;
+    EventAt(interrupt);
+    pending_.push_back(status);
+  }
+}
+
+void MidiFileWriter::EndMessage() {
+  if (open_ == Open::SysEx) {
+    EventAt(sysEx_.interrupt);
+    AppendSysEx(sysEx_.bytes);
+  }
+  open_ = Open::Nothing;
+  cuts_ = {};
+}
+
 void MidiFileWriter::Finish(uint64_t endInterrupt) {
+  EndMessage();
   const uint64_t end = std::max(endInterrupt * timing_.ticksPerInterrupt, tick_);
   TempoUpTo(end, endInterrupt);
   Delta(end);
-  pending_.insert(pending_.end(), {0xFF, 0x2F, 0x00});
+  pending_.Append({0xFF, 0x2F, 0x00});
 }
 
 std::vector<uint8_t> MidiFileWriter::Header(uint64_t trackBytes) const {
@@ -184,19 +258,17 @@ std::vector<uint8_t> StandardMidiFile(const std::vector<LoggedMessage>& messages
   return file;
 }
 
-void RawLogWriter::Feed(const std::vector<pc::MidiLogEntry>& log) {
+void RawLogWriter::Take(const pc::MidiLogEntry& entry) {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  for (const pc::MidiLogEntry& entry : log) {
-    if (!any_ || entry.interrupt != interrupt_) {
-      if (any_) pending_ += '\n';
-      pending_ += std::to_string(entry.interrupt);
-      pending_ += ':';
-      any_ = true;
-      interrupt_ = entry.interrupt;
-    }
-    const char hex[3] = {' ', kHex[entry.value >> 4], kHex[entry.value & 15]};
-    pending_.append(hex, 3);
+  if (!any_ || entry.interrupt != interrupt_) {
+    if (any_) pending_ += '\n';
+    pending_ += std::to_string(entry.interrupt);
+    pending_ += ':';
+    any_ = true;
+    interrupt_ = entry.interrupt;
   }
+  const char hex[3] = {' ', kHex[entry.value >> 4], kHex[entry.value & 15]};
+  pending_.append(hex, 3);
 }
 
 void RawLogWriter::Finish() {

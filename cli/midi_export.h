@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -82,44 +83,81 @@ struct LoggedMessage {
   std::vector<uint8_t> bytes;  // with its status byte; a system exclusive from F0 to F7
 };
 
-// Cuts the log into messages at every status byte (a system exclusive runs to its F7). Every
-// byte of the log is in exactly one message; data bytes before any status form a message of
-// their own, with no status. A message is whole only when the next one starts, so the one
-// still open is carried from one part of the log to the next.
+// Where the log is cut into messages: at every status byte, but a system exclusive runs to its
+// F7 (only another F0 ends it sooner). Data bytes before any status form a message of their own.
+struct MessageCuts {
+  bool open = false;
+  bool inSysEx = false;
+  // Whether `value` starts a message.
+  bool Starts(uint8_t value) {
+    const bool starts = !open || (inSysEx ? value == 0xF0 : value >= 0x80);
+    open = true;
+    if (value == 0xF0) inSysEx = true;
+    if (value == 0xF7) inSysEx = false;
+    return starts;
+  }
+};
+
+// Cuts the log into messages. Every byte of the log is in exactly one message. A message is
+// whole only when the next one starts, so the one still open is carried from one part of the
+// log to the next.
 class MessageSplitter {
  public:
-  // The next bytes of the log; `whole(const LoggedMessage&)` gets each message they complete.
+  // The next byte of the log; `whole(const LoggedMessage&)` gets the message it completes.
+  template <typename Whole>
+  void Take(const pc::MidiLogEntry& entry, Whole&& whole) {
+    if (cuts_.Starts(entry.value)) {
+      if (started_) whole(std::as_const(message_));
+      started_ = true;
+      message_.interrupt = entry.interrupt;
+      message_.bytes.clear();
+    }
+    message_.bytes.push_back(entry.value);
+  }
+  // The next bytes of the log.
   template <typename Whole>
   void Feed(const std::vector<pc::MidiLogEntry>& log, Whole&& whole) {
-    for (const pc::MidiLogEntry& entry : log) {
-      const bool status = entry.value >= 0x80;
-      const bool continues = open_ && (inSysEx_ ? entry.value != 0xF0 : !status);
-      if (!continues) {
-        if (open_) whole(std::as_const(message_));
-        open_ = true;
-        message_.interrupt = entry.interrupt;
-        message_.bytes.clear();
-      }
-      message_.bytes.push_back(entry.value);
-      if (entry.value == 0xF0) inSysEx_ = true;
-      if (entry.value == 0xF7) inSysEx_ = false;
-    }
+    for (const pc::MidiLogEntry& entry : log) Take(entry, whole);
   }
   // The end of the log: the message still open, if any, is whole.
   template <typename Whole>
   void Finish(Whole&& whole) {
-    if (open_) whole(std::as_const(message_));
-    open_ = false;
+    if (started_) whole(std::as_const(message_));
+    started_ = false;
+    cuts_ = {};
   }
 
  private:
   LoggedMessage message_;
-  bool open_ = false;
-  bool inSysEx_ = false;
+  MessageCuts cuts_;
+  bool started_ = false;
 };
 
 // The whole log at once.
 std::vector<LoggedMessage> SplitMessages(const std::vector<pc::MidiLogEntry>& log);
+
+// Bytes appended by the million, most one at a time: the way in is a store and an increment, and
+// growing is out of line, so that the code around it needs no registers saved.
+class ByteBuffer {
+ public:
+  void push_back(uint8_t value) {
+    if (size_ == bytes_.size()) Grow(1);
+    bytes_[size_++] = value;
+  }
+  void Append(const uint8_t* data, size_t count);
+  void Append(std::initializer_list<uint8_t> values) { Append(values.begin(), values.size()); }
+  const uint8_t* begin() const { return bytes_.data(); }
+  const uint8_t* end() const { return bytes_.data() + size_; }
+  const uint8_t* data() const { return bytes_.data(); }
+  size_t size() const { return size_; }
+  void clear() { size_ = 0; }
+
+ private:
+  void Grow(size_t more);
+
+  std::vector<uint8_t> bytes_;
+  size_t size_ = 0;
+};
 
 // A Standard MIDI File made message by message: the track's events come out as they are made
 // (Take them as often as wanted), and the header, which holds the track's length, is asked for
@@ -132,10 +170,24 @@ class MidiFileWriter {
   // Interrupts never go down, and none is past the end interrupt Finish is given. A message
   // without a status cannot be written in a MIDI file and is left out.
   void Message(const LoggedMessage& message);
+  // The same made from the log byte by byte, cut into messages as MessageSplitter cuts it: a
+  // message's bytes go into the track as they come, without being gathered first (only a
+  // system exclusive, whose length comes before it, waits for its end). The export's way: the
+  // bytes of a long song are many millions.
+  void Byte(uint64_t interrupt, uint8_t value) {
+    if (!TakesData(value)) AnyByte(interrupt, value);
+  }
+  // Takes `value` and answers true when it is a data byte of the channel message open, as most
+  // bytes are: those start no message and need no interrupt.
+  bool TakesData(uint8_t value) {
+    if (value >= 0x80 || open_ != Open::Channel) return false;
+    pending_.push_back(value);
+    return true;
+  }
   // The end of the track at `endInterrupt` or after the last message.
   void Finish(uint64_t endInterrupt);
   // The events made since the last Clear.
-  const std::vector<uint8_t>& Pending() const { return pending_; }
+  const ByteBuffer& Pending() const { return pending_; }
   void Clear() {
     cleared_ += pending_.size();
     pending_.clear();
@@ -147,16 +199,28 @@ class MidiFileWriter {
   std::vector<uint8_t> Header(uint64_t trackBytes) const;
 
  private:
+  enum class Open { Nothing, Channel, SysEx };  // Nothing: no message, or one without a status
+  void AnyByte(uint64_t interrupt, uint8_t value);
+  void StartMessage(uint64_t interrupt, uint8_t status);
+  // Writes the system exclusive still open, and ends what Byte left open.
+  void EndMessage();
+  // The tempo changes up to the message's tick, and its delta time.
+  void EventAt(uint64_t interrupt);
+  void AppendSysEx(const std::vector<uint8_t>& bytes);
   void TempoUpTo(uint64_t tick, uint64_t lastInterrupt);
   void Delta(uint64_t tick);
 
   MidiTiming timing_;
-  std::vector<uint8_t> pending_;
+  ByteBuffer pending_;
   uint64_t cleared_ = 0;
   uint64_t tick_ = 0;
   size_t nextTempo_ = 0;  // in timing_.tempo
   MusicalTempo beats_;    // when timing_.beatSpeed > 0
   uint32_t beatTempo_ = 0;
+  uint64_t nextTempoTick_ = 0;  // TempoUpTo has nothing to do before this tick
+  MessageCuts cuts_;
+  Open open_ = Open::Nothing;
+  LoggedMessage sysEx_;
 };
 
 // The file's bytes: the title as the track name (when there is one), the time signature and the
@@ -173,7 +237,10 @@ std::string RawLog(const std::vector<pc::MidiLogEntry>& log);
 // The same made part by part: the lines come out as the log grows, the last one at Finish.
 class RawLogWriter {
  public:
-  void Feed(const std::vector<pc::MidiLogEntry>& log);
+  void Take(const pc::MidiLogEntry& entry);
+  void Feed(const std::vector<pc::MidiLogEntry>& log) {
+    for (const pc::MidiLogEntry& entry : log) Take(entry);
+  }
   void Finish();
   // The text made since the last Clear.
   const std::string& Pending() const { return pending_; }

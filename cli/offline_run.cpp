@@ -40,10 +40,12 @@ int64_t InterruptTimeNs(uint64_t interrupt) {
 }
 
 struct OfflineRun::Parts {
-  Parts(pc::MidiSink* messages, std::vector<pc::MidiLogEntry>* log)
+  Parts(pc::MidiSink* messages, std::vector<pc::MidiLogEntry>* log, pc::MidiByteSink* bytes)
       : router(machine, machine.midiLog, messages),
         direct(machine, log),
-        mpu(kMpuBase, messages ? static_cast<pc::MidiByteSink&>(router) : direct) {}
+        mpu(kMpuBase, bytes      ? *bytes
+                      : messages ? static_cast<pc::MidiByteSink&>(router)
+                                 : direct) {}
 
   pc::Machine machine;  // deterministic
   // Messages are made only when they go somewhere; the log then comes from the machine's.
@@ -56,10 +58,18 @@ struct OfflineRun::Parts {
 };
 
 OfflineRun::OfflineRun(pc::MidiSink* messages, bool logBytes)
-    : parts_(std::make_unique<Parts>(messages, logBytes ? &bytes_ : nullptr)),
+    : parts_(std::make_unique<Parts>(messages, logBytes ? &bytes_ : nullptr, nullptr)),
       messages_(messages),
       logBytes_(logBytes) {
   parts_->machine.midiLog.Enable(logBytes_ && messages_);
+  parts_->machine.ports.Map(kMpuBase, 2, parts_->mpu);
+}
+
+OfflineRun::OfflineRun(pc::MidiByteSink& bytes)
+    : parts_(std::make_unique<Parts>(nullptr, nullptr, &bytes)),
+      messages_(nullptr),
+      logBytes_(false) {
+  parts_->machine.midiLog.Enable(false);
   parts_->machine.ports.Map(kMpuBase, 2, parts_->mpu);
 }
 
@@ -124,6 +134,10 @@ bool OfflineRun::Advance() {
 
 int64_t OfflineRun::NowNs() const {
   return parts_->machine.NowNs();
+}
+
+const pc::Machine& OfflineRun::Machine() const {
+  return parts_->machine;
 }
 
 int RunOffline(const std::vector<uint8_t>& file, const RunRequest& request, RunRecord& record,

@@ -17,6 +17,10 @@
 #include "pc/midi_router.h"
 #include "song/song_header.h"
 
+namespace pc {
+class Machine;
+}
+
 namespace cli {
 
 inline constexpr uint16_t kMpuBase = 0x330;
@@ -56,6 +60,9 @@ class OfflineRun {
   // `messages` gets every whole message as it is made (null: none are made); `logBytes` keeps
   // the bytes sent for Bytes().
   OfflineRun(pc::MidiSink* messages, bool logBytes);
+  // Every byte goes to `bytes` as the MPU-401 takes it, the quickest way to the exported form;
+  // Machine().InterruptCount() is then the interrupt that sent it. Bytes() stays empty.
+  explicit OfflineRun(pc::MidiByteSink& bytes);
   ~OfflineRun();
   OfflineRun(const OfflineRun&) = delete;
   OfflineRun& operator=(const OfflineRun&) = delete;
@@ -74,6 +81,7 @@ class OfflineRun {
   const RunSummary& Summary() const { return summary_; }
   // Machine time: every message still to come is at this time or later.
   int64_t NowNs() const;
+  const pc::Machine& Machine() const;
 
  private:
   struct Parts;

@@ -4,6 +4,7 @@
 #include "cli/output_file.h"
 #include "cli/song_source.h"
 #include "cli/tools.h"
+#include "pc/machine.h"
 
 namespace cli {
 namespace {
@@ -11,48 +12,98 @@ namespace {
 // Where the track's length stands in a Standard MIDI File.
 constexpr uint64_t kTrackLengthOffset = 18;
 
+// The exported form made as the MPU-401 takes each byte, without a log of the run in between.
+// A MIDI file's timing needs the start speed, known once the first row has played: until the
+// track is started the bytes wait.
+class ExportStream final : public pc::MidiByteSink {
+ public:
+  explicit ExportStream(bool raw) : raw_(raw) {}
+  void Attach(const pc::Machine& machine) { machine_ = &machine; }
+
+  void Byte(uint8_t value) override {
+    if (midi_ && midi_->TakesData(value)) return;
+    AnyByte(value);
+  }
+
+  bool Started() const { return raw_ || midi_; }
+  // The track's name and timing; returns what precedes the track in the file, for a track of
+  // `trackBytes` bytes.
+  std::vector<uint8_t> StartTrack(std::string_view title, const MidiTiming& timing,
+                                  uint64_t trackBytes) {
+    midi_.emplace(title, timing);
+    for (const pc::MidiLogEntry& entry : early_) midi_->Byte(entry.interrupt, entry.value);
+    early_ = {};
+    return midi_->Header(trackBytes);
+  }
+  void Finish(uint64_t endInterrupt) {
+    if (raw_) {
+      rawLog_.Finish();
+      return;
+    }
+    midi_->Finish(endInterrupt);
+  }
+  // What was made since the last Clear.
+  std::string_view Pending() const {
+    if (raw_) return rawLog_.Pending();
+    return {reinterpret_cast<const char*>(midi_->Pending().data()), midi_->Pending().size()};
+  }
+  void Clear() {
+    if (raw_) {
+      rawLog_.Clear();
+    } else {
+      midi_->Clear();
+    }
+  }
+  uint64_t TrackBytes() const { return midi_ ? midi_->TrackBytes() : 0; }
+
+ private:
+  // Kept out of Byte, so that the data byte's path saves no registers.
+  [[gnu::noinline]] void AnyByte(uint8_t value) {
+    const uint64_t interrupt = machine_->InterruptCount();
+    if (midi_) {
+      midi_->Byte(interrupt, value);
+    } else if (raw_) {
+      rawLog_.Take({interrupt, value});
+    } else {
+      early_.push_back({interrupt, value});
+    }
+  }
+
+  const bool raw_;
+  const pc::Machine* machine_ = nullptr;
+  RawLogWriter rawLog_;
+  std::optional<MidiFileWriter> midi_;
+  std::vector<pc::MidiLogEntry> early_;
+};
+
 // One run of the song into the exported form, written to `out` as the song plays (null: only
 // made and counted). A MIDI file's header says `trackBytes`. Returns -1 with the run's
 // `summary` and the length of the track it made in `made`, or the exit status (said). A failed
 // write stops the run at once; Commit reports it.
 int ExportPass(const ToolOptions& options, const std::vector<uint8_t>& file, OutputFile* out,
                uint64_t trackBytes, RunSummary& summary, uint64_t& made) {
-  OfflineRun run(nullptr, true);
+  ExportStream stream(options.raw);
+  OfflineRun run(stream);
+  stream.Attach(run.Machine());
   if (int status = StartOffline("export", options, file, run); status >= 0) return status;
-  auto write = [&](const void* data, size_t size) {
-    if (out) out->Write(data, size);
+  auto write = [&](std::string_view bytes) {
+    if (out) out->Write(bytes.data(), bytes.size());
   };
-  RawLogWriter raw;
-  MessageSplitter splitter;
-  std::optional<MidiFileWriter> midi;
-  auto add = [&](const LoggedMessage& message) { midi->Message(message); };
   for (bool more = true; more;) {
     more = run.Advance();
-    if (options.raw) {
-      raw.Feed(run.Bytes());
-      if (!more) raw.Finish();
-      write(raw.Pending().data(), raw.Pending().size());
-      raw.Clear();
-    } else {
-      if (!midi) {
-        // The first slice has played the first row: the start speed is known.
-        const RunSummary& start = run.Summary();
-        std::string title = Trimmed(std::string_view(
-            reinterpret_cast<const char*>(start.header.title()), ::song::header::kTitleSize));
-        midi.emplace(title, options.exact ? ExactTiming() : MusicalTiming(start.startSpeed));
-        std::vector<uint8_t> header = midi->Header(trackBytes);
-        write(header.data(), header.size());
-      }
-      splitter.Feed(run.Bytes(), add);
-      if (!more) {
-        splitter.Finish(add);
-        midi->Finish(run.Summary().endInterrupt);
-      }
-      write(midi->Pending().data(), midi->Pending().size());
-      made = midi->TrackBytes();
-      midi->Clear();
+    if (!stream.Started()) {
+      // The first slice has played the first row: the start speed is known.
+      const RunSummary& start = run.Summary();
+      std::string title = Trimmed(std::string_view(
+          reinterpret_cast<const char*>(start.header.title()), ::song::header::kTitleSize));
+      std::vector<uint8_t> header = stream.StartTrack(
+          title, options.exact ? ExactTiming() : MusicalTiming(start.startSpeed), trackBytes);
+      write({reinterpret_cast<const char*>(header.data()), header.size()});
     }
-    run.Bytes().clear();
+    if (!more) stream.Finish(run.Summary().endInterrupt);
+    write(stream.Pending());
+    made = stream.TrackBytes();
+    stream.Clear();
     // A full disk or a file-size limit stops the work at once.
     if (out && !out->Ok()) return -1;
   }

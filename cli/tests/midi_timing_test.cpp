@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
+#include <random>
 #include <sstream>
 
 #include "cli/midi_export.h"
@@ -78,6 +80,82 @@ TEST(MusicalTiming, MapMadeAsTheTrackGoesWritesTheSameFile) {
     ASSERT_TRUE(made.tempo.empty());
     EXPECT_EQ(StandardMidiFile(messages, c.end, "t", made),
               StandardMidiFile(messages, c.end, "t", list));
+  }
+}
+
+// The track made byte by byte, as the export makes it, is the file made from the whole
+// messages, whatever the log holds (system exclusives with and without their end, status bytes
+// inside them, real-time bytes, data before any status) and wherever the track is taken.
+TEST(MidiFileWriter, ByteByByteMakesTheFileOfTheWholeMessages) {
+  const uint8_t statuses[] = {0x90, 0x80, 0xB0, 0xC0, 0xE0, 0xF0, 0xF7, 0xF8};
+  const uint64_t steps[] = {0, 0, 0, 0, 1, 2, 7, 200, 9000};
+  std::mt19937 rng(5);
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::vector<pc::MidiLogEntry> log;
+    uint64_t interrupt = 0;
+    const int length = int(rng() % 400);
+    for (int i = 0; i < length; ++i) {
+      interrupt += steps[rng() % std::size(steps)];
+      const uint8_t value =
+          rng() % 3 == 0 ? statuses[rng() % std::size(statuses)] : uint8_t(rng() % 0x80);
+      log.push_back({interrupt, value});
+    }
+    const uint64_t end = interrupt + rng() % 50;
+    MidiTiming timing = ExactTiming();
+    if (round % 3 == 1) timing = MusicalTiming(int(1 + rng() % 15));
+    if (round % 3 == 2) {
+      // Tempo changes on the ticks of messages, and between them.
+      for (const pc::MidiLogEntry& entry : log) {
+        const uint64_t tick = entry.interrupt + (rng() % 2 ? 0 : 1);
+        if (rng() % 8 == 0 && tick > timing.tempo.back().tick) {
+          timing.tempo.push_back({tick, uint32_t(400000 + rng() % 200000)});
+        }
+      }
+    }
+    const std::vector<uint8_t> whole = StandardMidiFile(SplitMessages(log), end, "t", timing);
+
+    MidiFileWriter writer("t", timing);
+    std::vector<uint8_t> track;
+    auto take = [&] {
+      track.insert(track.end(), writer.Pending().begin(), writer.Pending().end());
+      writer.Clear();
+    };
+    for (const pc::MidiLogEntry& entry : log) {
+      writer.Byte(entry.interrupt, entry.value);
+      if (rng() % 16 == 0) take();
+    }
+    writer.Finish(end);
+    take();
+    std::vector<uint8_t> file = writer.Header(writer.TrackBytes());
+    file.insert(file.end(), track.begin(), track.end());
+    ASSERT_EQ(file, whole);
+  }
+}
+
+// A tempo change comes before the messages of its tick, and a delta of 128 ticks or more takes
+// more than one byte; both ways of making the track.
+TEST(MidiFileWriter, ATempoChangeComesBeforeTheMessagesOfItsTick) {
+  MidiTiming timing = ExactTiming();
+  timing.tempo = {{0, 0x07A120}, {5, 0x0F4240}};
+  const std::vector<LoggedMessage> messages = {
+      {0, {0x90, 0x3C, 0x40}}, {5, {0x90, 0x3D, 0x40}}, {300, {0xF0, 0x41, 0xF7}}};
+  const std::vector<uint8_t> track = {
+      0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,  // the first tempo
+      0x00, 0x90, 0x3C, 0x40,                    //
+      0x05, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40,  // the second, before the note of its tick
+      0x00, 0x90, 0x3D, 0x40,                    //
+      0x82, 0x27, 0xF0, 0x02, 0x41, 0xF7,        // 295 ticks later, the system exclusive
+      0x00, 0xFF, 0x2F, 0x00};
+  MidiFileWriter whole("", timing), bytes("", timing);
+  for (const LoggedMessage& message : messages) {
+    whole.Message(message);
+    for (uint8_t value : message.bytes) bytes.Byte(message.interrupt, value);
+  }
+  whole.Finish(300);
+  bytes.Finish(300);
+  for (const MidiFileWriter* writer : {&whole, &bytes}) {
+    EXPECT_EQ(std::vector<uint8_t>(writer->Pending().begin(), writer->Pending().end()), track);
   }
 }
 
