@@ -10,6 +10,8 @@ struct InstallLayout {
   std::string prefix;  // the directory above bin/
   // The editor lives in the private program folder, off PATH: `notewright` starts it.
   std::string Editor() const { return prefix + "/lib/notewright/notewr"; }
+  // play and render: the tools that need the synthesizer and the audio and MIDI libraries.
+  std::string SoundTools() const { return prefix + "/lib/notewright/notewright-sound"; }
   std::string HelperDirectory() const {
     return prefix + "/lib/notewright";
   }  // INTRO, MEGAEM, EMUSET

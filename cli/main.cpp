@@ -7,6 +7,7 @@
 
 #include "cli/launcher.h"
 #include "cli/launcher_words.h"
+#include "cli/sound_tools.h"
 #include "cli/tools.h"
 #include "pc/host/console.h"
 
@@ -15,8 +16,9 @@ int main(int argc, char** argv) {
   pc::CatchInterrupt();
   std::vector<std::string> arguments(argv + 1, argv + argc);
   if (!arguments.empty() && cli::IsToolName(arguments[0])) {
-    return cli::RunTool(arguments[0],
-                        std::vector<std::string>(arguments.begin() + 1, arguments.end()));
+    const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
+    if (cli::IsSoundToolName(arguments[0])) return cli::RunSoundTool(arguments[0], rest, argv[0]);
+    return cli::RunTool(arguments[0], rest);
   }
   cli::LauncherRequest request = cli::ParseLauncherWords(arguments);
   switch (request.action) {

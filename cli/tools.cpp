@@ -13,9 +13,7 @@ bool IsToolName(const std::string& word) {
 
 int RunTool(const std::string& name, const std::vector<std::string>& arguments) {
   if (name == "info") return RunInfo(arguments);
-  if (name == "play") return RunPlay(arguments);
   if (name == "export") return RunExport(arguments);
-  if (name == "render") return RunRender(arguments);
   return UsageError(name, "no such command");
 }
 

@@ -13,7 +13,8 @@ inline constexpr const char* kIllegalJumpText = "Don't jump to illegal position!
 
 // True for the first word of a tool's command line.
 bool IsToolName(const std::string& word);
-// Runs the tool `name` with the arguments after it; returns the exit status.
+// Runs the silent tool `name` (info or export) with the arguments after it; returns the exit
+// status. play and render are the sound tools' (cli/sound_tools.h).
 int RunTool(const std::string& name, const std::vector<std::string>& arguments);
 
 int RunInfo(const std::vector<std::string>& arguments);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdio>
+
 #include "cli/song_info.h"
 #include "test_song.h"
 
@@ -146,6 +148,29 @@ TEST_F(CommandLineTest, EveryToolHasHelp) {
 
 // Without an audio device SDL's dummy driver keeps time, so a play run really takes its
 // length: a short --max-seconds ends it.
+// The launcher, which starts the editor and runs info and export, loads none of the sound
+// libraries: with them it took longer to start than the largest export takes to play. play and
+// render, which need them, are handed over to the sound tools.
+TEST_F(CommandLineTest, TheLauncherLoadsNoSoundLibrary) {
+  std::string libraries;
+  FILE* ldd = ::popen(("ldd '" + std::string(NOTEWRIGHT_BINARY) + "'").c_str(), "r");
+  ASSERT_NE(ldd, nullptr);
+  char buffer[4096];
+  for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, ldd)) > 0;) {
+    libraries.append(buffer, got);
+  }
+  ASSERT_EQ(::pclose(ldd), 0);
+  ASSERT_NE(libraries.find("libc.so"), std::string::npos) << libraries;
+  for (const char* library :
+       {"libfluidsynth", "libSDL2", "libjack", "libasound", "librtmidi", "libsndfile"}) {
+    EXPECT_EQ(libraries.find(library), std::string::npos) << library;
+  }
+  ToolRun render =
+      RunNotewright({"render", "good.trk", "out.wav", "--max-seconds", "1"}, dir_.Path());
+  EXPECT_EQ(render.status, 0) << render.err;
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir_ / "out.wav"));
+}
+
 TEST_F(CommandLineTest, PlayStopsAtTheTimeLimit) {
   ToolRun run = RunNotewright({"play", "good.trk", "--max-seconds", "0.3"}, dir_.Path());
   EXPECT_EQ(run.status, 0) << run.err;

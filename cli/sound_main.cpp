@@ -1,0 +1,17 @@
+// notewright-sound: the tools that make sound, play and render, as `notewright play` and
+// `notewright render` hand them their command line.
+#include <string>
+#include <vector>
+
+#include "cli/tools.h"
+#include "pc/host/console.h"
+
+int main(int argc, char** argv) {
+  pc::CatchInterrupt();
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  const std::string name = arguments.empty() ? "" : arguments[0];
+  arguments.erase(arguments.begin(), arguments.begin() + (arguments.empty() ? 0 : 1));
+  if (name == "play") return cli::RunPlay(arguments);
+  if (name == "render") return cli::RunRender(arguments);
+  return cli::UsageError(name.empty() ? "sound" : name, "no such command");
+}

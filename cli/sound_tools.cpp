@@ -1,0 +1,30 @@
+#include "cli/sound_tools.h"
+
+#include "cli/install_layout.h"
+#include "cli/tools.h"
+#include "pc/host/host_files.h"
+#include "pc/host/processes.h"
+
+namespace cli {
+
+bool IsSoundToolName(const std::string& word) {
+  return word == "play" || word == "render";
+}
+
+int RunSoundTool(const std::string& name, const std::vector<std::string>& arguments,
+                 const char* argv0) {
+  const std::string installed = LayoutOfThisProgram(argv0).SoundTools();
+  const std::string self = pc::ThisExecutablePath(argv0);
+  const std::string built = self.substr(0, self.rfind('/') + 1) + "notewright-sound";
+  std::vector<std::string> words = {name};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  for (const std::string& path : {installed, built}) {
+    if (pc::KindOf(path) == pc::OutputKind::Regular) {
+      pc::ReplaceProcess(path, words);
+      return Complain(name, "cannot start " + path, kExitRefused);
+    }
+  }
+  return Complain(name, "the sound tools are not installed (" + installed + ")", kExitRefused);
+}
+
+}  // namespace cli
