@@ -45,13 +45,17 @@ constexpr int64_t kTimerHz = pc::kTimerClockHz;
 }  // namespace
 
 void ByteBuffer::Append(const uint8_t* data, size_t count) {
-  if (size_ + count > bytes_.size()) Grow(count);
-  std::copy(data, data + count, bytes_.data() + size_);
+  if (size_ + count > capacity_) Grow(count);
+  std::copy(data, data + count, data_.get() + size_);
   size_ += count;
 }
 
 void ByteBuffer::Grow(size_t more) {
-  bytes_.resize(std::max({size_t(4096), 2 * bytes_.size(), size_ + more}));
+  const size_t capacity = std::max({size_t(4096), 2 * capacity_, size_ + more});
+  std::unique_ptr<uint8_t[]> grown(new uint8_t[capacity]);
+  std::copy(data_.get(), data_.get() + size_, grown.get());
+  data_ = std::move(grown);
+  capacity_ = capacity;
 }
 
 MusicalTempo::MusicalTempo(int startSpeed)
@@ -163,7 +167,7 @@ void MidiFileWriter::TempoUpTo(uint64_t tick, uint64_t lastInterrupt) {
   nextTempoTick_ = beats_.Beat() * timing_.division;
 }
 
-void MidiFileWriter::EventAt(uint64_t interrupt) {
+inline void MidiFileWriter::EventAt(uint64_t interrupt) {
   const uint64_t at = interrupt * timing_.ticksPerInterrupt;
   // No message comes after the end, so the beats up to this one are all in the map.
   if (at >= nextTempoTick_) TempoUpTo(at, interrupt);
@@ -189,7 +193,7 @@ void MidiFileWriter::Message(const LoggedMessage& message) {
   }
 }
 
-void MidiFileWriter::AnyByte(uint64_t interrupt, uint8_t value) {
+void MidiFileWriter::AnyOtherByte(uint64_t interrupt, uint8_t value) {
   if (cuts_.Starts(value)) {
     StartMessage(interrupt, value);
   } else if (open_ == Open::Channel) {

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -141,22 +142,31 @@ std::vector<LoggedMessage> SplitMessages(const std::vector<pc::MidiLogEntry>& lo
 class ByteBuffer {
  public:
   void push_back(uint8_t value) {
-    if (size_ == bytes_.size()) Grow(1);
-    bytes_[size_++] = value;
+    if (size_ == capacity_) Grow(1);
+    data_[size_++] = value;
+  }
+  // Two bytes when there is room for them without growing.
+  bool PushTwoInRoom(uint8_t first, uint8_t second) {
+    if (capacity_ - size_ < 2) return false;
+    data_[size_] = first;
+    data_[size_ + 1] = second;
+    size_ += 2;
+    return true;
   }
   void Append(const uint8_t* data, size_t count);
   void Append(std::initializer_list<uint8_t> values) { Append(values.begin(), values.size()); }
-  const uint8_t* begin() const { return bytes_.data(); }
-  const uint8_t* end() const { return bytes_.data() + size_; }
-  const uint8_t* data() const { return bytes_.data(); }
+  const uint8_t* begin() const { return data_.get(); }
+  const uint8_t* end() const { return data_.get() + size_; }
+  const uint8_t* data() const { return data_.get(); }
   size_t size() const { return size_; }
   void clear() { size_ = 0; }
 
  private:
   void Grow(size_t more);
 
-  std::vector<uint8_t> bytes_;
+  std::unique_ptr<uint8_t[]> data_;
   size_t size_ = 0;
+  size_t capacity_ = 0;
 };
 
 // A Standard MIDI File made message by message: the track's events come out as they are made
@@ -175,7 +185,7 @@ class MidiFileWriter {
   // system exclusive, whose length comes before it, waits for its end). The export's way: the
   // bytes of a long song are many millions.
   void Byte(uint64_t interrupt, uint8_t value) {
-    if (!TakesData(value)) AnyByte(interrupt, value);
+    if (!TakesData(value)) OtherByte(interrupt, value);
   }
   // Takes `value` and answers true when it is a data byte of the channel message open, as most
   // bytes are: those start no message and need no interrupt.
@@ -183,6 +193,23 @@ class MidiFileWriter {
     if (value >= 0x80 || open_ != Open::Channel) return false;
     pending_.push_back(value);
     return true;
+  }
+  // A byte TakesData did not take. Nearly always the status of the next channel message, at or
+  // soon after the tick of the one before and with no tempo change due: that one is written here,
+  // the rest is AnyOtherByte's (a system exclusive, open or starting, among it: only inside one
+  // does a status byte not start a message).
+  void OtherByte(uint64_t interrupt, uint8_t value) {
+    if (value >= 0x80 && value != 0xF0 && open_ != Open::SysEx) {
+      const uint64_t at = interrupt * timing_.ticksPerInterrupt;
+      const uint64_t delta = at - tick_;
+      if (at < nextTempoTick_ && delta < 0x80 && pending_.PushTwoInRoom(uint8_t(delta), value)) {
+        cuts_.open = true;
+        open_ = Open::Channel;
+        tick_ = at;
+        return;
+      }
+    }
+    AnyOtherByte(interrupt, value);
   }
   // The end of the track at `endInterrupt` or after the last message.
   void Finish(uint64_t endInterrupt);
@@ -200,7 +227,7 @@ class MidiFileWriter {
 
  private:
   enum class Open { Nothing, Channel, SysEx };  // Nothing: no message, or one without a status
-  void AnyByte(uint64_t interrupt, uint8_t value);
+  void AnyOtherByte(uint64_t interrupt, uint8_t value);
   void StartMessage(uint64_t interrupt, uint8_t status);
   // Writes the system exclusive still open, and ends what Byte left open.
   void EndMessage();

@@ -21,8 +21,11 @@ class ExportStream final : public pc::MidiByteSink {
   void Attach(const pc::Machine& machine) { machine_ = &machine; }
 
   void Byte(uint8_t value) override {
-    if (midi_ && midi_->TakesData(value)) return;
-    AnyByte(value);
+    if (midi_) {
+      if (!midi_->TakesData(value)) midi_->OtherByte(machine_->InterruptCount(), value);
+      return;
+    }
+    EarlyByte(value);
   }
 
   bool Started() const { return raw_ || midi_; }
@@ -57,12 +60,11 @@ class ExportStream final : public pc::MidiByteSink {
   uint64_t TrackBytes() const { return midi_ ? midi_->TrackBytes() : 0; }
 
  private:
-  // Kept out of Byte, so that the data byte's path saves no registers.
-  [[gnu::noinline]] void AnyByte(uint8_t value) {
+  // Before the track is started, and the raw log's; kept out of Byte, so that a MIDI track's
+  // bytes take a path that saves no registers.
+  [[gnu::noinline]] void EarlyByte(uint8_t value) {
     const uint64_t interrupt = machine_->InterruptCount();
-    if (midi_) {
-      midi_->Byte(interrupt, value);
-    } else if (raw_) {
+    if (raw_) {
       rawLog_.Take({interrupt, value});
     } else {
       early_.push_back({interrupt, value});
