@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -124,21 +125,40 @@ int main() {
     }
   }
 
-  const fs::path midi = dir / "largest.mid", copy = dir / "copy.mid";
-  ChildRun run = Run({tool, "export", largest.string(), midi.string()});
-  if (!run.ok) {
-    std::printf("export of the largest soundtrack failed\n");
-    ++failures;
-  } else {
+  // The largest export several times: a shared machine's other work makes single runs vary by
+  // tens of milliseconds, so the best and the median are both said. Each run writes a new file,
+  // as an export usually does.
+  const fs::path copy = dir / "copy.mid";
+  constexpr int kRuns = 7;
+  std::vector<double> seconds;
+  long peakKb = 0;
+  uintmax_t midiBytes = 0;
+  double copySeconds = 1e9;
+  for (int i = 0; i < kRuns; ++i) {
+    const fs::path midi = dir / ("largest" + std::to_string(i) + ".mid");
+    ChildRun run = Run({tool, "export", largest.string(), midi.string()});
+    if (!run.ok) {
+      std::printf("export of the largest soundtrack failed\n");
+      ++failures;
+      break;
+    }
+    seconds.push_back(run.seconds);
+    peakKb = std::max(peakKb, run.peakKb);
+    midiBytes = fs::file_size(midi);
     auto start = Clock::now();
     fs::copy_file(midi, copy, fs::copy_options::overwrite_existing);
-    double copySeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    copySeconds =
+        std::min(copySeconds, std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  if (seconds.size() == kRuns) {
+    std::sort(seconds.begin(), seconds.end());
+    const double best = seconds.front(), median = seconds[kRuns / 2];
     std::printf(
         "export of the largest soundtrack (64 patterns of 32 busy tracks): %.1f MB of MIDI in "
-        "%.3f s, peak %.1f MB (%.1f bytes per byte written); %.0f x a copy of its output "
-        "(goal: under 0.1 s)\n",
-        double(fs::file_size(midi)) / 1e6, run.seconds, double(run.peakKb) / 1024,
-        double(run.peakKb) * 1024 / double(fs::file_size(midi)), run.seconds / copySeconds);
+        "%.3f s at best, %.3f s median of %d runs (goal: under 0.1 s), peak %.1f MB (%.1f bytes "
+        "per byte written); the median %.0f x the best copy of its output\n",
+        double(midiBytes) / 1e6, best, median, kRuns, double(peakKb) / 1024,
+        double(peakKb) * 1024 / double(midiBytes), median / copySeconds);
   }
   std::error_code ignored;
   fs::remove_all(dir, ignored);
