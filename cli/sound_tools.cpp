@@ -19,6 +19,9 @@ int RunSoundTool(const std::string& name, const std::vector<std::string>& argume
   std::vector<std::string> words = {name};
   words.insert(words.end(), arguments.begin(), arguments.end());
   for (const std::string& path : {installed, built}) {
+    // Only where the launcher itself is known to be: never a path relative to the current
+    // directory, which may be anybody's.
+    if (path.front() != '/') continue;
     if (pc::KindOf(path) == pc::OutputKind::Regular) {
       pc::ReplaceProcess(path, words);
       return Complain(name, "cannot start " + path, kExitRefused);
