@@ -107,9 +107,9 @@ class MessageSplitter {
   // The next byte of the log; `whole(const LoggedMessage&)` gets the message it completes.
   template <typename Whole>
   void Take(const pc::MidiLogEntry& entry, Whole&& whole) {
+    const bool open = cuts_.open;
     if (cuts_.Starts(entry.value)) {
-      if (started_) whole(std::as_const(message_));
-      started_ = true;
+      if (open) whole(std::as_const(message_));
       message_.interrupt = entry.interrupt;
       message_.bytes.clear();
     }
@@ -123,15 +123,13 @@ class MessageSplitter {
   // The end of the log: the message still open, if any, is whole.
   template <typename Whole>
   void Finish(Whole&& whole) {
-    if (started_) whole(std::as_const(message_));
-    started_ = false;
+    if (cuts_.open) whole(std::as_const(message_));
     cuts_ = {};
   }
 
  private:
   LoggedMessage message_;
   MessageCuts cuts_;
-  bool started_ = false;
 };
 
 // The whole log at once.
