@@ -139,18 +139,23 @@ TEST_F(TickGrid, TheAudioCallbackPlaysTheSameSamplesAtBuffers256And4096) {
       ASSERT_TRUE(out.Start(0)) << out.Problem();
       ASSERT_EQ(out.DriverName(), "disk") << out.Problem();
       EXPECT_EQ(out.BufferFrames(), bufferFrames);
-      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      // A cap, not a measure: under the thread sanitizer on a busy machine the two seconds
+      // take some seconds to render.
+      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
       while (synth.FramePosition() < kTotalFrames + 2 * bufferFrames &&
              std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
       out.Stop();
+      ASSERT_GE(synth.FramePosition(), kTotalFrames + 2 * bufferFrames) << "not rendered in time";
     }
+    // SDL plays whole buffers of silence while the device is still paused, as fast as the disk
+    // takes them: on a busy machine a hundred or more before the stream proper starts. The
+    // whole file is read, and the stream, wherever it starts, must be the offline render
+    // sample for sample.
     std::ifstream in(file, std::ios::binary);
-    std::vector<float> written((kTotalFrames + 64 * size_t(bufferFrames)) * 2);
+    std::vector<float> written(std::filesystem::file_size(file) / sizeof(float));
     in.read(reinterpret_cast<char*>(written.data()), std::streamsize(written.size() * 4));
     written.resize(size_t(in.gcount()) / 4);
-    // SDL plays whole buffers of silence while the device is still paused; the stream proper
-    // follows them, and must then be the offline render sample for sample.
     ASSERT_GE(written.size(), offline.size());
     bool found = false;
     for (size_t lead = 0; lead + offline.size() <= written.size() && !found;
