@@ -42,11 +42,6 @@ std::optional<uint16_t> Field(const std::string& value, char letter, char digit,
 
 }  // namespace
 
-std::optional<std::string> EnvironmentValue(const pc::Memory& memory, pc::Segment psp,
-                                            std::string_view name) {
-  return Lookup(memory, memory.Read16(pc::Linear(psp, 0x2C)), name);
-}
-
 Awe32Environment CheckAwe32Environment(const pc::Memory& memory, pc::Segment psp) {
   Awe32Environment result;
   pc::Segment block = memory.Read16(pc::Linear(psp, 0x2C));

@@ -3,9 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <string_view>
 
 #include "pc/memory.h"
 
@@ -20,9 +18,5 @@ struct Awe32Environment {
 
 // Reads the environment block that the word at offset 0x2C of the program segment prefix names.
 Awe32Environment CheckAwe32Environment(const pc::Memory& memory, pc::Segment psp);
-
-// The value of one variable of that environment block, when it is set.
-std::optional<std::string> EnvironmentValue(const pc::Memory& memory, pc::Segment psp,
-                                            std::string_view name);
 
 }  // namespace editor

@@ -3,9 +3,9 @@
 #include <array>
 #include <string>
 
-#include "editor/awe32_environment.h"
 #include "editor/editor.h"
 #include "pc/dos_names.h"
+#include "pc/dos_psp.h"
 
 namespace editor {
 
@@ -20,7 +20,7 @@ bool IsStartupSongName(std::string_view base) {
 bool LoadStartupSong(Editor& editor, const LoadOutcomeDisplay& show) {
   pc::Machine& machine = editor.machine;
   std::optional<std::string> base =
-      EnvironmentValue(machine.memory, machine.dos.PspSegment(), kStartupSongVariable);
+      pc::EnvironmentValue(machine.memory, machine.dos.PspSegment(), kStartupSongVariable);
   if (!base || !IsStartupSongName(*base)) return false;
   // Start-up has just run NewSong: the player is stopped, the mutes are clear and the editors
   // stand at their start, so the loader's own NewSong has nothing more to reset.
