@@ -4,6 +4,7 @@
 #include "editor/effect_names.h"
 #include "editor/screen_cells.h"
 #include "pc/dos_api/dos_calls.h"
+#include "song/cell_encoding.h"
 
 namespace editor {
 
@@ -28,7 +29,7 @@ constexpr uint8_t kTransposeColour = 0x05;
 constexpr uint8_t kPlayingHighlight = 0x10;
 constexpr uint8_t kStructureCursor = 0x4E;
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
+using song::kHexDigits;
 
 // The fixed texts of the boxes. "~" and one byte set the attribute of what follows.
 constexpr const char kChannelPanelLabel[] =
