@@ -1,7 +1,5 @@
 #include "editor/recovery.h"
 
-#include <algorithm>
-#include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>

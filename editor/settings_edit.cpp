@@ -1,6 +1,5 @@
 #include "editor/settings_edit.h"
 
-#include "editor/data/pick_lists.h"
 #include "editor/editor.h"
 #include "editor/pattern_steps.h"
 #include "editor/settings_lists.h"

@@ -8,7 +8,6 @@ inline constexpr int kGsListItems = 189;
 inline constexpr int kGmListItems = 128;
 inline constexpr int kMt32ListItems = 128;
 inline constexpr int kValueListItems = 8;
-inline constexpr int kDrumSetListItems = 9;
 
 // The width of each instrument list's box: its first item's padded length.
 inline constexpr int kGsListWidth = 28;
