@@ -40,6 +40,22 @@ inline double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Runs `ours` and the reference `theirs` one after the other, each side's synthesizer gone
+// before the other's is made; they take turns to go first (by the parity of `turn`, which moves
+// on), so that neither always finds the other's memory just given back. The reference's times.
+template <typename Ours, typename Theirs>
+FluidTimes InTurn(int& turn, Ours&& ours, Theirs&& theirs) {
+  FluidTimes reference;
+  if (turn++ % 2 == 0) {
+    ours();
+    reference = theirs();
+  } else {
+    reference = theirs();
+    ours();
+  }
+  return reference;
+}
+
 // Reference "libfluidsynth load": new settings and synthesizer, sfload of the GM and GS fonts;
 // the clock stops once they are in.
 inline FluidTimes FluidLoad() {

@@ -13,15 +13,13 @@
 #include <vector>
 
 #include "bench/sound/fluid_reference.h"
+#include "bench/sound/soundfont_load_bench.h"
 #include "pc/sound/synth/offline_renderer.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point since) {
-  return std::chrono::duration<double>(Clock::now() - since).count();
-}
+using bench::SecondsSince;
 
 // A directory of this process's own: another build's benchmark may run at the same time.
 const std::filesystem::path kDir =
@@ -85,39 +83,6 @@ void WriteMidiFile(const std::filesystem::path& path, std::vector<Event> events)
   out.write(reinterpret_cast<const char*>(track.data()), std::streamsize(track.size()));
 }
 
-void BM_SoundFontLoad(benchmark::State& state) {
-  state.SetLabel("reference: libfluidsynth load");
-  double ours = 0, theirs = 0;
-  int iteration = 0;
-  for (auto _ : state) {
-    bool ok = false;
-    double mine = 0;
-    auto embedded = [&] {
-      auto start = Clock::now();
-      pc::EmbeddedSynth synth;
-      ok = synth.WaitLoaded();
-      mine = Seconds(start);
-    };
-    // Each side's synthesizer is gone before the other's is made, and they take turns to go
-    // first, so that neither always finds the other's memory just given back.
-    bench::FluidTimes reference;
-    if (iteration++ % 2 == 0) {
-      embedded();
-      reference = bench::FluidLoad();
-    } else {
-      reference = bench::FluidLoad();
-      embedded();
-    }
-    if (!ok || !reference.ok) {
-      state.SkipWithError("a SoundFont is missing");
-      return;
-    }
-    state.SetIterationTime(mine);
-    ours += mine;
-    theirs += reference.loadSeconds;
-  }
-  state.counters["ratio_vs_libfluidsynth"] = ours / theirs;
-}
 BENCHMARK(BM_SoundFontLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 
 void BM_OfflineRender(benchmark::State& state) {
@@ -135,7 +100,7 @@ void BM_OfflineRender(benchmark::State& state) {
     auto embedded = [&] {
       auto start = Clock::now();
       pc::OfflineRenderer renderer;
-      oursLoad += Seconds(start);
+      oursLoad += SecondsSince(start);
       for (const Event& e : song) {
         pc::MidiMessage m;
         m.timeNs = e.timeNs;
@@ -144,20 +109,13 @@ void BM_OfflineRender(benchmark::State& state) {
         renderer.Add(m);
       }
       ok = renderer.WriteWav((kDir / "ours.wav").string(), kSongNs - song.back().timeNs, error);
-      mine = Seconds(start);
+      mine = SecondsSince(start);
     };
     auto fluid = [&] {
       return bench::FluidRender(midi.string(), (kDir / "theirs.wav").string(),
                                 kSongNs * 48000 / 1'000'000'000);
     };
-    bench::FluidTimes reference;
-    if (iteration++ % 2 == 0) {
-      embedded();
-      reference = fluid();
-    } else {
-      reference = fluid();
-      embedded();
-    }
+    const bench::FluidTimes reference = bench::InTurn(iteration, embedded, fluid);
     if (!ok || !reference.ok) {
       state.SkipWithError(("cannot render: " + error).c_str());
       return;

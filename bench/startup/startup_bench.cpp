@@ -14,9 +14,9 @@
 #include <string>
 
 #include "bench/sound/fluid_reference.h"
+#include "bench/sound/soundfont_load_bench.h"
 #include "editor/editor.h"
 #include "pc/host/host_session.h"
-#include "pc/sound/synth/embedded_synth.h"
 
 namespace {
 
@@ -104,16 +104,9 @@ void BM_StartupToTextScreen(benchmark::State& state) {
   double toScreen = 0, whole = 0, fluid = 0;
   int iteration = 0;
   for (auto _ : state) {
-    // The two take turns to go first (see BM_SoundFontLoad).
     StartupTimes times;
-    bench::FluidTimes reference;
-    if (iteration++ % 2 == 0) {
-      times = RunStartup(card);
-      reference = bench::FluidLoad();
-    } else {
-      reference = bench::FluidLoad();
-      times = RunStartup(card);
-    }
+    const bench::FluidTimes reference = bench::InTurn(
+        iteration, [&] { times = RunStartup(card); }, bench::FluidLoad);
     if (times.textScreen < 0 || !reference.ok) {
       state.SkipWithError("start-up did not reach the text screen, or a SoundFont is missing");
       return;
@@ -128,39 +121,6 @@ void BM_StartupToTextScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_StartupToTextScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 
-void BM_SoundFontLoad(benchmark::State& state) {
-  state.SetLabel("reference: libfluidsynth load");
-  double ours = 0, fluid = 0;
-  int iteration = 0;
-  for (auto _ : state) {
-    bool ok = false;
-    double mine = 0;
-    auto embedded = [&] {
-      auto start = Clock::now();
-      pc::EmbeddedSynth synth;
-      ok = synth.WaitLoaded();
-      mine = Seconds(start, Clock::now());
-    };
-    // Each side's synthesizer is gone before the other's is made, and they take turns to go
-    // first, so that neither always finds the other's memory just given back.
-    bench::FluidTimes reference;
-    if (iteration++ % 2 == 0) {
-      embedded();
-      reference = bench::FluidLoad();
-    } else {
-      reference = bench::FluidLoad();
-      embedded();
-    }
-    if (!ok || !reference.ok) {
-      state.SkipWithError("a SoundFont is missing");
-      return;
-    }
-    state.SetIterationTime(mine);
-    ours += mine;
-    fluid += reference.loadSeconds;
-  }
-  state.counters["ratio_vs_libfluidsynth"] = ours / fluid;
-}
 BENCHMARK(BM_SoundFontLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 
 }  // namespace
