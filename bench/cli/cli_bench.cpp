@@ -17,12 +17,8 @@
 
 #include "cli/midi_export.h"
 #include "cli/offline_run.h"
-#include "cli/song_run.h"
-#include "cli/song_source.h"
 #include "pc/machine.h"
-#include "pc/mpu401.h"
 #include "pc/sound/synth/embedded_synth.h"
-#include "player/player.h"
 #include "song/pattern_codec.h"
 #include "song/soundtrack.h"
 
@@ -81,25 +77,13 @@ class Nowhere : public pc::MidiByteSink {
 // deterministic machine, the player driven one timer interrupt at a time until the soundtrack
 // stops), with the MPU-401's bytes thrown away instead of logged. The interrupts it took.
 uint64_t SilentPlayerRun(const std::vector<uint8_t>& file) {
-  pc::Machine machine;
   Nowhere nowhere;
-  pc::Mpu401 mpu(cli::kMpuBase, nowhere);
-  machine.ports.Map(cli::kMpuBase, 2, mpu);
-  song::Soundtrack song;
+  cli::OfflineRun run(nowhere);
   std::string error;
-  if (!cli::LoadSong(machine, song, file, error)) return 0;
-  player::Player player(machine.ports);
-  player.port.Init(cli::kMpuBase);
-  cli::HandToPlayer(machine, song, player);
-  cli::RunLimits limits;
-  limits.maxNs = cli::kLongestRunNs;
-  cli::SongRun run(machine, player, limits);
-  machine.EnterMainFlow();
-  run.Install();
-  run.Start(song.header, {}, cli::GmModeFor(song.header, cli::GmChoice::FromFile));
-  while (!run.Over()) machine.FireTimerInterrupt();
-  machine.LeaveMainFlow();
-  return run.EndInterrupt();
+  if (run.Start(file, {}, error) != cli::kExitOk) return 0;
+  while (run.Advance()) {
+  }
+  return run.Summary().endInterrupt;
 }
 
 void BM_ExportFullSoundtrack(benchmark::State& state) {
