@@ -6,7 +6,6 @@
 #include <memory>
 #include <thread>
 
-#include "cli/problem_detail.h"
 #include "cli/song_run.h"
 #include "cli/song_source.h"
 #include "cli/tools.h"
@@ -67,18 +66,16 @@ int RunPlay(const std::vector<std::string>& arguments) {
     return status;
   }
   std::vector<uint8_t> file;
-  std::string error;
-  if (!ReadHostFile(options.files[0], file, error)) return Complain("play", error, kExitRefused);
+  if (int status = ReadSong("play", options, file); status >= 0) return status;
 
   pc::MachineConfig config;
   config.deterministic = false;
   pc::HostSession session(config, [](const std::string& line) { Complain("play", line, 0); });
   pc::Machine* machine = &session.machine();
   ::song::Soundtrack song;
+  std::string error;
   if (!LoadSong(*machine, song, file, error)) {
-    std::string detail = RefusalDetail(file);
-    if (!detail.empty()) error += " (" + detail + ")";
-    return Complain("play", options.files[0] + ": " + error, kExitRefused);
+    return Refused("play", options, file, error, kExitRefused);
   }
   const StartPoint& start = options.run.start;
   if (start.pattern >= song.header.patternCount()) {
@@ -127,12 +124,7 @@ int RunPlay(const std::vector<std::string>& arguments) {
   const uint16_t endEntry = player.orderPos;
   session.Stop();
   session.ReleaseDevices();
-  if (run.End() == RunEnd::IllegalJump) {
-    return Complain("play",
-                    options.files[0] + ": " + kIllegalJumpText + " (" +
-                        IllegalJumpDetail(song.header, endEntry) + ")",
-                    kExitRefused);
-  }
+  if (run.End() == RunEnd::IllegalJump) return IllegalJump("play", options, song.header, endEntry);
   // The shell's convention after the orderly stop: 128 + the signal (130 for Ctrl+C).
   if (run.End() == RunEnd::Interrupted) return pc::InterruptExitStatus();
   return kExitOk;

@@ -22,11 +22,23 @@ int Complain(const std::string& name, const std::string& message, int status) {
   return status;
 }
 
+int IllegalJump(const std::string& name, const ToolOptions& options,
+                const ::song::SongHeader& header, uint16_t endEntry) {
+  return Complain(
+      name,
+      options.files[0] + ": " + kIllegalJumpText + " (" + IllegalJumpDetail(header, endEntry) + ")",
+      kExitRefused);
+}
+
 int IllegalJump(const std::string& name, const ToolOptions& options, const RunSummary& record) {
-  return Complain(name,
-                  options.files[0] + ": " + kIllegalJumpText + " (" +
-                      IllegalJumpDetail(record.header, record.endEntry) + ")",
-                  kExitRefused);
+  return IllegalJump(name, options, record.header, record.endEntry);
+}
+
+int Refused(const std::string& name, const ToolOptions& options, const std::vector<uint8_t>& file,
+            std::string error, int status) {
+  std::string detail = RefusalDetail(file);
+  if (!detail.empty()) error += " (" + detail + ")";
+  return Complain(name, options.files[0] + ": " + error, status);
 }
 
 int Interrupted(const std::string& name) {
@@ -71,11 +83,7 @@ int StartOffline(const std::string& name, const ToolOptions& options,
   std::string error;
   int status = run.Start(file, options.run, error);
   if (status == kExitUsage) return UsageError(name, error);
-  if (status != kExitOk) {
-    std::string detail = RefusalDetail(file);
-    if (!detail.empty()) error += " (" + detail + ")";
-    return Complain(name, options.files[0] + ": " + error, status);
-  }
+  if (status != kExitOk) return Refused(name, options, file, error, status);
   return -1;
 }
 

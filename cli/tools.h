@@ -28,8 +28,16 @@ const char* HelpText(const std::string& name);
 // --- Shared by the tools.
 // "notewright NAME: message" on stderr; returns `status`.
 int Complain(const std::string& name, const std::string& message, int status);
-// "Don't jump to illegal position!" with the file and the entry; returns kExitRefused.
+// "Don't jump to illegal position!" with the file and the entry playback stood at in `header`;
+// returns kExitRefused.
+int IllegalJump(const std::string& name, const ToolOptions& options,
+                const ::song::SongHeader& header, uint16_t endEntry);
+// The same for the end of a run.
 int IllegalJump(const std::string& name, const ToolOptions& options, const RunSummary& record);
+// The loader's `error` for options.files[0], with what exactly in `file` it refused; returns
+// `status`.
+int Refused(const std::string& name, const ToolOptions& options, const std::vector<uint8_t>& file,
+            std::string error, int status);
 // After a signal's orderly stop: says so and returns 128 + the signal.
 int Interrupted(const std::string& name);
 // The same for a usage error, with the hint to --help; returns kExitUsage.
