@@ -4,7 +4,6 @@
 #include "song/song_header.h"
 
 namespace cli {
-namespace {}  // namespace
 
 SongRun::SongRun(pc::Machine& machine, player::Player& player, RunLimits limits)
     : machine_(machine), player_(player), limits_(limits) {

@@ -1,15 +1,11 @@
 #include "cli/song_source.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
-
 #include "pc/dos_api/dos_calls.h"
 #include "pc/host/host_files.h"
 #include "song/soundtrack_file.h"
 
 namespace cli {
+
 bool ReadHostFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
   return pc::ReadRegularFile(path, kMaxInputBytes, bytes, error);
 }
