@@ -8,6 +8,7 @@
 #include "editor/editor.h"
 #include "editor/pattern_places.h"
 #include "editor/pattern_view_layout.h"
+#include "editor/screen_cells.h"
 #include "song/cell_encoding.h"
 
 namespace editor {
@@ -16,39 +17,23 @@ namespace {
 
 using namespace view;
 
-class TextPage {
+// Headers, markers, the name and the ruler are written whatever lies there; the pattern lines,
+// the settings and the cursors spare the cells of a box drawn over the view.
+class TextPage : public ScreenCells {
  public:
-  explicit TextPage(Editor& editor) : page_(editor.machine.memory.At(pc::kTextSegment)) {}
+  explicit TextPage(Editor& editor)
+      : ScreenCells(editor.machine.memory), spared_(editor.machine.memory) {}
 
-  // Headers, markers, the name and the ruler are written whatever lies there.
-  void Put(int x, int y, uint8_t character, uint8_t attribute) {
-    uint8_t* cell = page_ + (y * kColumns + x) * 2;
-    cell[0] = character;
-    cell[1] = attribute;
-  }
-  // The pattern lines, the settings and the cursors spare cells a box has drawn: their
-  // foreground is bright white.
   void PutUnprotected(int x, int y, uint8_t character, uint8_t attribute) {
-    uint8_t* cell = page_ + (y * kColumns + x) * 2;
-    if ((cell[1] & 0x0F) == kProtectedForeground) return;
-    cell[0] = character;
-    cell[1] = attribute;
+    spared_.Put(x, y, character, attribute);
   }
-  void ColourUnprotected(int x, int y, uint8_t attribute) {
-    uint8_t* cell = page_ + (y * kColumns + x) * 2;
-    if ((cell[1] & 0x0F) == kProtectedForeground) return;
-    cell[1] = attribute;
-  }
-  uint8_t Attribute(int x, int y) const { return page_[(y * kColumns + x) * 2 + 1]; }
-  void SetAttribute(int x, int y, uint8_t attribute) {
-    page_[(y * kColumns + x) * 2 + 1] = attribute;
-  }
+  void ColourUnprotected(int x, int y, uint8_t attribute) { spared_.SetAttribute(x, y, attribute); }
   void BlankLine(int y) {
     for (int x = 0; x < kColumns; ++x) PutUnprotected(x, y, ' ', kBlankAttribute);
   }
 
  private:
-  uint8_t* page_;
+  ProtectedCells spared_;
 };
 
 uint8_t Hex(int value) {

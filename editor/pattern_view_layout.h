@@ -38,7 +38,6 @@ inline constexpr uint8_t RulerAttribute(int cell) {
   return cell < 11 ? 0x08 : cell < 23 ? 0x07 : cell < 36 ? 0x0E : 0x0F;
 }
 
-inline constexpr uint8_t kProtectedForeground = 0x0F;
 inline constexpr uint8_t kHeaderAttribute = 0x02;
 inline constexpr uint8_t kMutedAttribute = 0x84;
 inline constexpr uint8_t kBlankAttribute = 0x00;
