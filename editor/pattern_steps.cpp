@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "editor/editor.h"
+#include "editor/pattern_places.h"
 
 namespace editor {
 
@@ -18,11 +19,11 @@ void ToggleMute(Editor& editor, int track) {
 }  // namespace
 
 int VisibleTrack(const Editor& editor) {
-  return editor.pattern.cursorColumn / kTrackColumns;
+  return VisibleTrack(editor.pattern);
 }
 
 int CursorTrack(const Editor& editor) {
-  return editor.pattern.firstTrack + VisibleTrack(editor);
+  return CursorTrack(editor.pattern);
 }
 
 void NextTrack(Editor& editor) {

@@ -16,7 +16,8 @@ inline constexpr int kVisibleTracks = 8;
 inline constexpr int kLastCursorColumn = kVisibleTracks * kTrackColumns - 1;  // 39
 inline constexpr int kLastFirstTrack = 24;
 
-// The visible track of the cursor (0..7) and the song track under it (0..31).
+// The visible track of the cursor (0..7) and the song track under it (0..31), as the readers of
+// the cursor record in pattern_places.h work them out.
 int VisibleTrack(const Editor& editor);
 int CursorTrack(const Editor& editor);
 
