@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "editor/editor.h"
+#include "editor/structure_keys.h"
 
 namespace editor {
 
@@ -246,16 +247,7 @@ void UndoHistory::PutCursorBack(const CursorPlace& place) {
     p.settingsField = place.pattern.settingsField;
   }
   // The cursor never stands below the end of the structure the undo left.
-  const song::SongHeader& header = editor_.soundtrack.header;
-  for (int i = 0; i < s.orderTop + s.orderRow; ++i) {
-    uint8_t entry = header.orderEntry(i);
-    if (entry == song::kOrderStop || entry == song::kOrderGoTo) {
-      s.orderTop = uint8_t(std::max(0, i - 7));
-      s.orderRow = uint8_t(i - s.orderTop);
-      s.orderColumn = 0;
-      break;
-    }
-  }
+  if (EndOfStructure(editor_) < CursorEntry(editor_)) CursorEnd(editor_);
 }
 
 bool UndoHistory::Undo(EditAction& action) {
