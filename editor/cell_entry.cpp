@@ -80,9 +80,9 @@ void OctaveKey(Editor& editor, int octave) {
   editor.pattern.octave = uint8_t(octave);
   CursorCell at;
   if (!CellUnderCursor(editor, at) || !song::IsNote(at.cell.note)) return;
-  int note = song::kSemitones * octave + song::NoteSemitone(at.cell.note) + 1;
-  if (note > song::kNoteHighest) return;
-  WriteNote(editor, at, uint8_t(note));
+  song::MadeNote made = song::MakeNote(octave, song::NoteSemitone(at.cell.note));
+  if (made.outOfRange) return;
+  WriteNote(editor, at, made.value);
 }
 
 void ContinueNote(Editor& editor) {
