@@ -56,14 +56,11 @@ void SetSettings(Editor& editor, int pattern, int track, const song::TrackDefaul
   edits.SetTrackSetting(song::TrackSetting::Pan, pattern, track, values.pan);
 }
 
-// Writes 64 cells of one track from a column laid out as in a pattern block.
-void SetColumn(Editor& editor, int pattern, int track, const uint8_t* column) {
-  for (int row = 0; row < song::kRows; ++row) {
-    song::Cell cell{column[song::pattern::CellOffset(0, song::pattern::Plane::Effect, row)],
-                    column[song::pattern::CellOffset(0, song::pattern::Plane::Parameter, row)],
-                    column[song::pattern::CellOffset(0, song::pattern::Plane::Note, row)]};
-    editor.edits.SetCell(pattern, track, row, cell);
-  }
+// Writes the 64 cells of `sourceTrack` of the copied pattern into one track.
+void PasteColumn(Editor& editor, int pattern, int track, int sourceTrack) {
+  song::ConstPatternView copied(editor.patternEditing.patternClipboard.data());
+  for (int row = 0; row < song::kRows; ++row)
+    editor.edits.SetCell(pattern, track, row, copied.CellAt(sourceTrack, row));
 }
 
 const uint8_t* PatternBytes(Editor& editor, int pattern) {
@@ -114,7 +111,7 @@ void PasteTrack(Editor& editor) {
   int track = CursorTrack(editor.pattern);
   const PatternEditing& clip = editor.patternEditing;
   editor.edits.BeginAction(EditAction::TrackPasted);
-  SetColumn(editor, pattern, track, clip.patternClipboard.data());
+  PasteColumn(editor, pattern, track, 0);
   SetSettings(editor, pattern, track, clip.trackSettingsClipboard);
   editor.edits.EndAction();
 }
@@ -136,8 +133,7 @@ void PastePattern(Editor& editor) {
   const PatternEditing& clip = editor.patternEditing;
   editor.edits.BeginAction(EditAction::PatternPasted);
   for (int track = 0; track < song::kTracks; ++track) {
-    SetColumn(editor, pattern, track,
-              clip.patternClipboard.data() + song::pattern::kColumnBytes * track);
+    PasteColumn(editor, pattern, track, track);
     SetSettings(editor, pattern, track, clip.patternSettingsClipboard[track]);
   }
   editor.edits.EndAction();
