@@ -5,6 +5,7 @@
 
 #include "editor/editor.h"
 #include "editor/screen_cells.h"
+#include "player/live_displays.h"
 
 namespace editor {
 
@@ -14,7 +15,8 @@ constexpr uint8_t kCtrlZ = 0x1A;
 constexpr uint8_t kCtrlY = 0x19;
 // The illegal-jump line of the player's message area, in the panel's own colour so that it
 // does not read as an error.
-constexpr int kMessageRow = 2, kMessageColumn = 3, kMessageWidth = 32;
+constexpr int kMessageRow = player::kIllegalJumpRow, kMessageColumn = player::kIllegalJumpColumn;
+constexpr int kMessageWidth = int(player::kBlankMessage.size());
 constexpr uint8_t kMessageAttribute = 0x70;
 
 // The parts one after another, cut at the line's width, blanks to its end.
