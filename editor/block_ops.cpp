@@ -136,36 +136,30 @@ void DeleteRowInTrack(Editor& editor, int pattern, int track, int row) {
   editor.edits.SetCell(pattern, track, kLastRow, song::Cell{});
 }
 
-}  // namespace
-
-void InsertRow(Editor& editor, bool allTracks) {
+// The frame Ins and Del share: the cursor's row in its track or in all 32, as one action.
+void ShiftRows(Editor& editor, bool allTracks, EditAction action,
+               void (*inTrack)(Editor&, int pattern, int track, int row)) {
   const player::PatternEditorState& state = editor.pattern;
   int pattern = state.shownPattern;
   if (!PatternExists(editor.soundtrack, pattern)) return;
   int row = CursorRow(state);
-  editor.edits.BeginAction(EditAction::RowInserted);
+  editor.edits.BeginAction(action);
   if (allTracks) {
-    for (int track = 0; track < song::kTracks; ++track)
-      InsertRowInTrack(editor, pattern, track, row);
+    for (int track = 0; track < song::kTracks; ++track) inTrack(editor, pattern, track, row);
   } else {
-    InsertRowInTrack(editor, pattern, CursorTrack(state), row);
+    inTrack(editor, pattern, CursorTrack(state), row);
   }
   editor.edits.EndAction();
 }
 
+}  // namespace
+
+void InsertRow(Editor& editor, bool allTracks) {
+  ShiftRows(editor, allTracks, EditAction::RowInserted, InsertRowInTrack);
+}
+
 void DeleteRow(Editor& editor, bool allTracks) {
-  const player::PatternEditorState& state = editor.pattern;
-  int pattern = state.shownPattern;
-  if (!PatternExists(editor.soundtrack, pattern)) return;
-  int row = CursorRow(state);
-  editor.edits.BeginAction(EditAction::RowDeleted);
-  if (allTracks) {
-    for (int track = 0; track < song::kTracks; ++track)
-      DeleteRowInTrack(editor, pattern, track, row);
-  } else {
-    DeleteRowInTrack(editor, pattern, CursorTrack(state), row);
-  }
-  editor.edits.EndAction();
+  ShiftRows(editor, allTracks, EditAction::RowDeleted, DeleteRowInTrack);
 }
 
 }  // namespace editor
