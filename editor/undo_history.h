@@ -49,7 +49,6 @@ class UndoHistory : public SongEditListener {
   void PatternReleased(int pattern) override;
   void SongReplacing(EditAction action) override;
   void SongReplaced() override;
-  void SongSaved() override {}
 
  private:
   enum class EventKind : uint8_t { Byte, Allocated, Released, Replaced };
