@@ -3,39 +3,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <deque>
 #include <filesystem>
-#include <functional>
-#include <stdexcept>
 #include <string>
 
-#include "pc/frontend.h"
 #include "pc/machine.h"
 #include "setup/setup.h"
+#include "ui/tests/test_support.h"
 
 namespace setup {
 namespace {
 
 namespace fs = std::filesystem;
-
-class KeySteps : public pc::Frontend {
- public:
-  void WaitForKey(pc::Machine& machine) override {
-    if (steps.empty()) throw std::logic_error("the setup waits for a key the test lacks");
-    auto step = std::move(steps.front());
-    steps.pop_front();
-    step(machine);
-  }
-  void WaitFrame(pc::Machine&) override {}
-  std::deque<std::function<void(pc::Machine&)>> steps;
-};
-
-std::string Row(const pc::Machine& machine, int y, int x, int count) {
-  const uint8_t* page = machine.memory.At(pc::kTextSegment);
-  std::string text;
-  for (int i = x; i < x + count; ++i) text += char(page[(y * 80 + i) * 2]);
-  return text;
-}
 
 // The setup keeps so large an image that the device menu cannot have a save area: DOS answers
 // " Insufficient memory!", which only ends the program.
@@ -47,12 +25,12 @@ TEST(SetupFatalError, TheCriticalBoxWaitsForEscAndTheSetupEndsWritingNothing) {
   config.dos.directory = directory.string();
   config.dos.imageParagraphs = pc::DosServices::kArenaEnd - pc::DosServices::kPspSegment;
   pc::Machine machine(config);
-  KeySteps steps;
+  ui::test::ScriptedFrontend steps;
   machine.SetFrontend(&steps);
   std::string heading, error;
   steps.steps.push_back([&](pc::Machine& m) {
-    heading = Row(m, 22, 11, 59);
-    error = Row(m, 24, 11, 21);
+    heading = ui::test::TextAt(m, 11, 22, 59);
+    error = ui::test::TextAt(m, 11, 24, 21);
     m.keyboard.Push({0x0D, 0x1C});  // Enter: not Esc, ignored
   });
   steps.steps.push_back([](pc::Machine& m) { m.keyboard.Push({0x1B, 0x01}); });
