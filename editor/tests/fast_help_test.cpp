@@ -11,8 +11,8 @@
 namespace editor {
 namespace {
 
-using testing::AttributeAt;
-using testing::CharacterAt;
+using testing::AttrAt;
+using testing::CharAt;
 using testing::Row;
 
 // The interior of the help window: columns 17 to 64, rows 22 to 40.
@@ -54,10 +54,10 @@ TEST_P(FastHelpPageTest, ShowsItsKeysUnderTheHeading) {
           EXPECT_EQ(HelpLine(m, line), Padded("")) << line;
         }
         for (int y = 21; y <= 41; ++y) {
-          for (int x = 16; x <= 65; ++x) ASSERT_EQ(AttributeAt(m, x, y), 0x0F) << x << "," << y;
+          for (int x = 16; x <= 65; ++x) ASSERT_EQ(AttrAt(m, x, y), 0x0F) << x << "," << y;
         }
-        EXPECT_EQ(CharacterAt(m, 16, 21), 0xC9);
-        EXPECT_EQ(CharacterAt(m, 65, 41), 0xBC);
+        EXPECT_EQ(CharAt(m, 16, 21), 0xC9);
+        EXPECT_EQ(CharAt(m, 65, 41), 0xBC);
       },
       testing::kEnter);
   int pages = c.screen == HelpScreen::Pattern ? 2 : 1;

@@ -6,34 +6,25 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <stdexcept>
 #include <string>
 
 #include "editor_rig.h"
-#include "pc/frontend.h"
 #include "pc/machine.h"
+#include "ui/tests/test_support.h"
 
 namespace editor::testing {
 
-class KeySteps : public pc::Frontend {
+// The toolkit tests' front-end, with steps that look first and then queue a key.
+class KeySteps : public ui::test::ScriptedFrontend {
  public:
   using Step = std::function<void(pc::Machine&)>;
 
-  void WaitForKey(pc::Machine& machine) override {
-    if (steps_.empty()) throw std::logic_error("the program waits for a key the test lacks");
-    Step step = std::move(steps_.front());
-    steps_.pop_front();
-    step(machine);
-  }
-  void WaitFrame(pc::Machine&) override {}
-
   // A step of its own: it looks, changes a device, or queues keys itself.
-  void Then(Step step) { steps_.push_back(std::move(step)); }
+  void Then(Step step) { steps.push_back(std::move(step)); }
   // A step that looks first and then queues `key`.
   void Then(Step look, pc::BiosKey key) {
-    steps_.push_back([look = std::move(look), key](pc::Machine& machine) {
+    steps.push_back([look = std::move(look), key](pc::Machine& machine) {
       look(machine);
       machine.keyboard.Push(key);
     });
@@ -41,31 +32,22 @@ class KeySteps : public pc::Frontend {
   void Key(pc::BiosKey key) {
     Then([](pc::Machine&) {}, key);
   }
-  bool Done() const { return steps_.empty(); }
-
- private:
-  std::deque<Step> steps_;
+  bool Done() const { return steps.empty(); }
 };
 
-inline constexpr pc::BiosKey kEsc{0x1B, 0x01};
-inline constexpr pc::BiosKey kEnter{0x0D, 0x1C};
-inline constexpr pc::BiosKey kUp{0, 0x48};
-inline constexpr pc::BiosKey kDown{0, 0x50};
-inline constexpr pc::BiosKey kLeft{0, 0x4B};
-inline constexpr pc::BiosKey kRight{0, 0x4D};
-inline constexpr pc::BiosKey kPgUp{0, 0x49};
-inline constexpr pc::BiosKey kPgDn{0, 0x51};
+using ui::test::kDown;
+using ui::test::kEnter;
+using ui::test::kEsc;
+using ui::test::kLeft;
+using ui::test::kPgDn;
+using ui::test::kPgUp;
+using ui::test::kRight;
+using ui::test::kUp;
 
-inline uint8_t CharacterAt(const pc::Machine& machine, int x, int y) {
-  return machine.memory.At(pc::kTextSegment)[(y * 80 + x) * 2];
-}
-inline uint8_t AttributeAt(const pc::Machine& machine, int x, int y) {
-  return machine.memory.At(pc::kTextSegment)[(y * 80 + x) * 2 + 1];
-}
+using ui::test::AttrAt;
+using ui::test::CharAt;
 inline std::string Row(const pc::Machine& machine, int y, int from = 0, int count = 80) {
-  std::string text;
-  for (int x = from; x < from + count; ++x) text += char(CharacterAt(machine, x, y));
-  return text;
+  return ui::test::TextAt(machine, from, y, count);
 }
 // The whole text page of 50 rows, characters and attributes.
 inline std::string Page(const pc::Machine& machine) {

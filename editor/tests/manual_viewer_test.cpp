@@ -14,8 +14,8 @@
 namespace editor {
 namespace {
 
-using testing::AttributeAt;
-using testing::CharacterAt;
+using testing::AttrAt;
+using testing::CharAt;
 using testing::kDown;
 using testing::kEsc;
 using testing::kPgDn;
@@ -79,17 +79,17 @@ TEST(ManualViewer, EveryPageFitsItsWindowInTheManualsColours) {
                 ASSERT_EQ(now.substr(at, 2), background.substr(at, 2)) << x << "," << y;
               } else if (x == kLeft || x == kRight || y == kTop || y == kBottom) {
                 // The frame is whole: no line ran over it.
-                uint8_t c = CharacterAt(m, x, y);
+                uint8_t c = CharAt(m, x, y);
                 bool corner = (x == kLeft || x == kRight) && (y == kTop || y == kBottom);
                 uint8_t edge = x == kLeft || x == kRight ? 0xB3 : 0xC4;
                 ASSERT_TRUE(corner ? c == 0xDA || c == 0xBF || c == 0xC0 || c == 0xD9 : c == edge)
                     << x << "," << y;
-                ASSERT_EQ(AttributeAt(m, x, y), 0x0F) << x << "," << y;
+                ASSERT_EQ(AttrAt(m, x, y), 0x0F) << x << "," << y;
               } else if (x == 9 && y == 5) {
-                EXPECT_EQ(AttributeAt(m, x, y), 0x00);  // the invisible opening blank
+                EXPECT_EQ(AttrAt(m, x, y), 0x00);  // the invisible opening blank
               } else {
-                ASSERT_EQ(colours.count(AttributeAt(m, x, y)), 1u)
-                    << x << "," << y << ": " << int(AttributeAt(m, x, y));
+                ASSERT_EQ(colours.count(AttrAt(m, x, y)), 1u)
+                    << x << "," << y << ": " << int(AttrAt(m, x, y));
               }
             }
           }
@@ -98,8 +98,7 @@ TEST(ManualViewer, EveryPageFitsItsWindowInTheManualsColours) {
           int from = 9 + (64 - int(label.size())) / 2;
           EXPECT_EQ(Row(m, 6, from, int(label.size())), label);
           EXPECT_EQ(ShownPage(m), page);
-          for (int x = from; x < from + int(label.size()); ++x)
-            EXPECT_EQ(AttributeAt(m, x, 6), 0x0E);
+          for (int x = from; x < from + int(label.size()); ++x) EXPECT_EQ(AttrAt(m, x, 6), 0x0E);
           // Double-spaced: no two rows in a row carry text, and two empty rows follow the
           // page number.
           auto written = [&](int y) { return Row(m, y, 9, 64) != std::string(64, ' '); };

@@ -14,8 +14,8 @@
 namespace editor {
 namespace {
 
-using testing::AttributeAt;
-using testing::CharacterAt;
+using testing::AttrAt;
+using testing::CharAt;
 using testing::kDown;
 using testing::kEsc;
 using testing::kLeft;
@@ -45,7 +45,7 @@ class MixerPanelTest : public ::testing::Test {
   static int KnobRow(const pc::Machine& m, int slider) {
     int found = -1;
     for (int y = kTopRow[size_t(slider)]; y <= 32; ++y) {
-      uint8_t c = CharacterAt(m, kColumn[size_t(slider)], y);
+      uint8_t c = CharAt(m, kColumn[size_t(slider)], y);
       if (c == kKnob) {
         if (found >= 0) return -1;
         found = y;
@@ -60,7 +60,7 @@ class MixerPanelTest : public ::testing::Test {
     for (int i = 0; i < 7; ++i) {
       bool lit = true;
       for (int x = kLabelFirst[size_t(i)]; x <= kLabelLast[size_t(i)]; ++x) {
-        lit = lit && AttributeAt(m, x, 34) == 0x1F;
+        lit = lit && AttrAt(m, x, 34) == 0x1F;
       }
       if (lit) selected = selected < 0 ? i : 99;
     }
@@ -97,20 +97,20 @@ TEST_F(MixerPanelTest, DrawsTheTemplateInBrightWhiteOverADoubleFrame) {
         for (int y = 24; y <= 35; ++y) {
           std::string row;
           for (int x = 19; x <= 62; ++x) {
-            uint8_t c = CharacterAt(m, x, y);
+            uint8_t c = CharAt(m, x, y);
             row += c == kTrack || c == kKnob ? '|' : char(c);
             bool label = y == 34 && x >= 23 && x <= 26;  // Midi is selected at the start
-            EXPECT_EQ(AttributeAt(m, x, y), label ? 0x1F : 0x0F) << x << "," << y;
+            EXPECT_EQ(AttrAt(m, x, y), label ? 0x1F : 0x0F) << x << "," << y;
           }
           EXPECT_EQ(row, expected[size_t(y - 24)]) << "row " << y;
         }
-        EXPECT_EQ(CharacterAt(m, 18, 23), 0xC9);
-        EXPECT_EQ(CharacterAt(m, 63, 23), 0xBB);
-        EXPECT_EQ(CharacterAt(m, 18, 36), 0xC8);
-        EXPECT_EQ(CharacterAt(m, 63, 36), 0xBC);
-        EXPECT_EQ(CharacterAt(m, 40, 23), 0xCD);
-        EXPECT_EQ(CharacterAt(m, 18, 30), 0xBA);
-        EXPECT_EQ(AttributeAt(m, 63, 36), 0x0F);
+        EXPECT_EQ(CharAt(m, 18, 23), 0xC9);
+        EXPECT_EQ(CharAt(m, 63, 23), 0xBB);
+        EXPECT_EQ(CharAt(m, 18, 36), 0xC8);
+        EXPECT_EQ(CharAt(m, 63, 36), 0xBC);
+        EXPECT_EQ(CharAt(m, 40, 23), 0xCD);
+        EXPECT_EQ(CharAt(m, 18, 30), 0xBA);
+        EXPECT_EQ(AttrAt(m, 63, 36), 0x0F);
       },
       kEsc);
   Open();
@@ -201,7 +201,7 @@ TEST_P(MixerKeyTest, StepsTheSelectedSlider) {
   rig.steps.Then(
       [&](pc::Machine& m) {
         EXPECT_EQ(KnobRow(m, c.slider), c.rowAfter);
-        EXPECT_EQ(CharacterAt(m, 19, 26), c.writes ? ' ' : '#');
+        EXPECT_EQ(CharAt(m, 19, 26), c.writes ? ' ' : '#');
       },
       kEsc);
   Open();
@@ -238,7 +238,7 @@ TEST_F(MixerPanelTest, SelectionStopsAtTheEndsAndIsKeptBetweenOpenings) {
       },
       kRight);
   // Left at Midi changed nothing, but the panel was drawn again.
-  rig.steps.Then([](pc::Machine& m) { EXPECT_EQ(CharacterAt(m, 19, 26), ' '); }, kRight);
+  rig.steps.Then([](pc::Machine& m) { EXPECT_EQ(CharAt(m, 19, 26), ' '); }, kRight);
   for (int i = 0; i < 6; ++i) rig.steps.Key(kRight);  // past Gain
   rig.steps.Then([](pc::Machine& m) { EXPECT_EQ(Selected(m), 6); }, kLeft);
   rig.steps.Then([](pc::Machine& m) { EXPECT_EQ(Selected(m), 5); }, kEsc);
