@@ -3,13 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
-#include <functional>
-#include <stdexcept>
 #include <string>
 
 #include "editor/tests/key_steps.h"
 #include "editor/texts.h"
+#include "pc/dos_api/dos_calls.h"
 #include "song/soundtrack.h"
 
 namespace editor {
@@ -18,22 +16,9 @@ namespace {
 // Runs the next step each time the program waits for a key with an empty queue.
 using Steps = testing::KeySteps;
 
-pc::MachineConfig Quiet() {
-  pc::MachineConfig config;
-  config.dos.echoToStdout = false;
-  return config;
-}
-
-std::string Row(const pc::Machine& machine, int row, int from = 0, int count = 80) {
-  const uint8_t* page = machine.memory.At(pc::kTextSegment);
-  std::string text;
-  for (int x = from; x < from + count; ++x) text += char(page[(row * 80 + x) * 2]);
-  return text;
-}
-
-uint8_t Attribute(const pc::Machine& machine, int x, int y) {
-  return machine.memory.At(pc::kTextSegment)[(y * 80 + x) * 2 + 1];
-}
+using testing::AttrAt;
+using testing::QuietMachine;
+using testing::Row;
 
 struct TitleCase {
   uint8_t useMpu;
@@ -43,7 +28,7 @@ struct TitleCase {
 class TitleBarTest : public ::testing::TestWithParam<TitleCase> {};
 
 TEST_P(TitleBarTest, NamesThePathAndLeavesTheRestDark) {
-  pc::Machine machine(Quiet());
+  pc::Machine machine(QuietMachine());
   Editor editor(machine);
   editor.midiMode.useMpu = GetParam().useMpu;
   SetupTextScreen(editor);
@@ -55,10 +40,10 @@ TEST_P(TitleBarTest, NamesThePathAndLeavesTheRestDark) {
   expected += texts::kMakersNotice;
   expected.resize(80, ' ');
   EXPECT_EQ(Row(machine, 0), expected);
-  for (int x = 0; x < 80; ++x) ASSERT_EQ(Attribute(machine, x, 0), 0x4F) << x;
+  for (int x = 0; x < 80; ++x) ASSERT_EQ(AttrAt(machine, x, 0), 0x4F) << x;
   for (int y = 1; y < 50; ++y) {
     EXPECT_EQ(Row(machine, y), std::string(80, ' ')) << y;
-    for (int x = 0; x < 80; ++x) ASSERT_EQ(Attribute(machine, x, y), 0x08) << x << "," << y;
+    for (int x = 0; x < 80; ++x) ASSERT_EQ(AttrAt(machine, x, y), 0x08) << x << "," << y;
   }
 }
 
@@ -67,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, TitleBarTest,
                                            TitleCase{1, " Roland MPU401 Notewright V1"}));
 
 TEST(NewSong, ResetsTheEditorsAndTheMutes) {
-  pc::Machine machine(Quiet());
+  pc::Machine machine(QuietMachine());
   Editor editor(machine);
   editor.structure.orderTop = 9;
   editor.structure.orderRow = 4;
@@ -86,16 +71,15 @@ TEST(NewSong, ResetsTheEditorsAndTheMutes) {
 // A pattern block DOS cannot give is the guard's critical error; Esc ends the program through
 // the whole orderly shutdown.
 TEST(Shutdown, ARefusedPatternBlockEndsTheProgramInOrder) {
-  pc::Machine machine(Quiet());
+  pc::Machine machine(QuietMachine());
   Steps steps;
   machine.SetFrontend(&steps);
   Editor editor(machine);
   pc::InterruptHandler biosClock = machine.vectors.Get(8);
-  pc::DosRequest shrink;  // as start-up does, so that DOS has memory to give
-  shrink.function = pc::DosFunction::Resize;
-  shrink.es = machine.dos.PspSegment();
-  shrink.bx = machine.dos.Config().imageParagraphs;
-  ASSERT_FALSE(machine.dos.Call(shrink).carry);
+  // As start-up does, so that DOS has memory to give.
+  ASSERT_FALSE(
+      pc::dos::Resize(machine.dos, machine.dos.PspSegment(), machine.dos.Config().imageParagraphs)
+          .carry);
   editor.startVideoMode = pc::kTextMode;
   SetupTextScreen(editor);
   editor.stage = StartupStage::PortReady;
@@ -107,10 +91,7 @@ TEST(Shutdown, ARefusedPatternBlockEndsTheProgramInOrder) {
       song::AllocatePattern(editor.soundtrack, editor.toolkit.Guard(), machine.memory).failed);
 
   // Leave DOS no block large enough for a pattern, but enough for the error box.
-  pc::DosRequest hog;
-  hog.function = pc::DosFunction::Allocate;
-  hog.bx = uint16_t(machine.dos.LargestFreeBlock() - 64);
-  ASSERT_FALSE(machine.dos.Call(hog).carry);
+  ASSERT_FALSE(pc::dos::Allocate(machine.dos, uint16_t(machine.dos.LargestFreeBlock() - 64)).carry);
 
   steps.Then([](pc::Machine& m) {
     EXPECT_NE(Row(m, 22).find(" Critical Error!"), std::string::npos) << Row(m, 22);
@@ -138,7 +119,7 @@ TEST(Shutdown, ARefusedPatternBlockEndsTheProgramInOrder) {
 
 // Closing the window while the splash picture waits for its key ends the program in order.
 TEST(Shutdown, ClosingTheWindowEndsThroughTheFarewell) {
-  pc::Machine machine(Quiet());
+  pc::Machine machine(QuietMachine());
   Steps steps;
   machine.SetFrontend(&steps);
   Editor editor(machine);
