@@ -5,15 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <functional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "editor/editor.h"
 #include "editor/tests/key_steps.h"
 #include "editor/track_settings.h"
+#include "pc/dos_api/dos_calls.h"
 
 namespace editor::settings_testing {
 
@@ -21,22 +20,11 @@ using song::TrackSetting;
 
 using Steps = testing::KeySteps;
 
-inline pc::MachineConfig Quiet() {
-  pc::MachineConfig config;
-  config.dos.echoToStdout = false;
-  return config;
-}
+using ui::test::AttrAt;
+using ui::test::Char;
+using ui::test::TextAt;
 
-inline pc::BiosKey Char(char c) {
-  return {uint8_t(c), 0};
-}
-inline const pc::BiosKey kEsc{0x1B, 0x01};
-inline const pc::BiosKey kEnter{0x0D, 0x1C};
 inline const pc::BiosKey kTab{0x09, 0x0F};
-inline const pc::BiosKey kUp{0, 0x48};
-inline const pc::BiosKey kDown{0, 0x50};
-inline const pc::BiosKey kLeft{0, 0x4B};
-inline const pc::BiosKey kRight{0, 0x4D};
 inline const pc::BiosKey kShiftTab{0, 0x0F, pc::kLeftShift};
 inline const pc::BiosKey kShiftRight{0, 0x4D, pc::kLeftShift};
 inline const pc::BiosKey kShiftLeft{0, 0x4B, pc::kRightShift};
@@ -53,37 +41,26 @@ inline std::vector<pc::BiosKey> Keys(const std::string& text) {
     const size_t end = text.find('>', i);
     const std::string name = text.substr(i + 1, end - i - 1);
     i = end;
-    if (name == "esc") keys.push_back(kEsc);
-    if (name == "enter") keys.push_back(kEnter);
+    if (name == "esc") keys.push_back(ui::test::kEsc);
+    if (name == "enter") keys.push_back(ui::test::kEnter);
     if (name == "tab") keys.push_back(kTab);
-    if (name == "up") keys.push_back(kUp);
-    if (name == "down") keys.push_back(kDown);
-    if (name == "left") keys.push_back(kLeft);
-    if (name == "right") keys.push_back(kRight);
+    if (name == "up") keys.push_back(ui::test::kUp);
+    if (name == "down") keys.push_back(ui::test::kDown);
+    if (name == "left") keys.push_back(ui::test::kLeft);
+    if (name == "right") keys.push_back(ui::test::kRight);
     if (name == "stab") keys.push_back(kShiftTab);
     if (name == "sright") keys.push_back(kShiftRight);
     if (name == "sleft") keys.push_back(kShiftLeft);
     if (name == "f1") keys.push_back(kF1);
-    if (name == "home") keys.push_back({0, 0x47});
-    if (name == "end") keys.push_back({0, 0x4F});
-    if (name == "pgup") keys.push_back({0, 0x49});
-    if (name == "pgdn") keys.push_back({0, 0x51});
+    if (name == "home") keys.push_back(ui::test::kHome);
+    if (name == "end") keys.push_back(ui::test::kEnd);
+    if (name == "pgup") keys.push_back(ui::test::kPgUp);
+    if (name == "pgdn") keys.push_back(ui::test::kPgDn);
     if (name == "ins") keys.push_back({0, 0x52});
     if (name == "f3") keys.push_back({0, 0x3D});
     if (name == "<") keys.push_back(Char('<'));
   }
   return keys;
-}
-
-inline std::string Text(const pc::Machine& machine, int x, int y, int count) {
-  const uint8_t* page = machine.memory.At(pc::kTextSegment);
-  std::string text;
-  for (int i = 0; i < count; ++i) text += char(page[(y * 80 + x + i) * 2]);
-  return text;
-}
-
-inline uint8_t Attribute(const pc::Machine& machine, int x, int y) {
-  return machine.memory.At(pc::kTextSegment)[(y * 80 + x) * 2 + 1];
 }
 
 // Counts what reaches the edit door, to show that the mode changes the song only through it.
@@ -107,13 +84,10 @@ class Recorder : public SongEditListener {
 
 class SettingsMode : public ::testing::Test {
  protected:
-  SettingsMode() : machine(Quiet()), editor(machine) {
+  SettingsMode() : machine(testing::QuietMachine()), editor(machine) {
     machine.SetFrontend(&steps);
-    pc::DosRequest shrink;  // as start-up does, so that DOS has memory for blocks and boxes
-    shrink.function = pc::DosFunction::Resize;
-    shrink.es = machine.dos.PspSegment();
-    shrink.bx = machine.dos.Config().imageParagraphs;
-    machine.dos.Call(shrink);
+    // As start-up does, so that DOS has memory for blocks and boxes.
+    pc::dos::Resize(machine.dos, machine.dos.PspSegment(), machine.dos.Config().imageParagraphs);
     SetupTextScreen(editor);
     NewSong(editor);
     for (int p = 0; p < 3; ++p) {

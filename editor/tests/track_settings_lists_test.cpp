@@ -27,7 +27,7 @@ TEST_P(SettingsCursorTest, StandsOnTheDigitsOfItsField) {
     for (int y = 40; y <= 42; ++y) {
       for (int x = 23; x < 32; ++x) {
         const bool cursor = y == c.row && (x == c.column || x == c.column + 1);
-        EXPECT_EQ(Attribute(m, x, y) == 0x4E, cursor) << x << "," << y;
+        EXPECT_EQ(AttrAt(m, x, y) == 0x4E, cursor) << x << "," << y;
       }
     }
     Push("<esc>");
@@ -46,14 +46,14 @@ TEST_F(SettingsMode, TheStarShowsAfterTheFirstBackslash) {
   Cursor(0, 1);  // track 2, columns 14..21
   Byte(TrackSetting::Velocity, 1) = 0x68;
   Then([this](pc::Machine& m) {
-    EXPECT_EQ(Text(m, 14, 40, 7), "I00 V68");
-    EXPECT_EQ(Text(m, 16, 42, 5), "P40 *");
-    EXPECT_EQ(Attribute(m, 20, 42), 0x04);
+    EXPECT_EQ(TextAt(m, 14, 40, 7), "I00 V68");
+    EXPECT_EQ(TextAt(m, 16, 42, 5), "P40 *");
+    EXPECT_EQ(AttrAt(m, 20, 42), 0x04);
     Push("\\");
   });
   Then([this](pc::Machine& m) {
-    EXPECT_EQ(Text(m, 14, 40, 7), "I00 V68");
-    EXPECT_EQ(Text(m, 16, 42, 5), "P40  ");
+    EXPECT_EQ(TextAt(m, 14, 40, 7), "I00 V68");
+    EXPECT_EQ(TextAt(m, 16, 42, 5), "P40  ");
     Push("<esc>");
   });
   Run("\\");
@@ -66,11 +66,11 @@ TEST_F(SettingsMode, RightOffTheLastTrackShowsTheNextTracksInstrument) {
   Byte(kInstrument, 8) = 0xF4;  // track 9
   Then([this](pc::Machine& m) {
     EXPECT_EQ(editor.pattern.firstTrack, 1);
-    EXPECT_EQ(Text(m, 68, 19, 8), "Track 09");
-    EXPECT_EQ(Text(m, 68, 40, 3), "IF4");
-    EXPECT_EQ(Attribute(m, 69, 40), 0x4E);
-    EXPECT_EQ(Attribute(m, 70, 40), 0x4E);
-    EXPECT_NE(Attribute(m, 73, 40), 0x4E);
+    EXPECT_EQ(TextAt(m, 68, 19, 8), "Track 09");
+    EXPECT_EQ(TextAt(m, 68, 40, 3), "IF4");
+    EXPECT_EQ(AttrAt(m, 69, 40), 0x4E);
+    EXPECT_EQ(AttrAt(m, 70, 40), 0x4E);
+    EXPECT_NE(AttrAt(m, 73, 40), 0x4E);
     Push("<esc>");
   });
   Run("<right><right>");
@@ -99,17 +99,17 @@ TEST_P(InstrumentListTest, OpensWithTheInstrumentInView) {
   const int x = 6 * c.visible + 4, y = 31;
   const int width = c.set == GM ? 29 : 28;
   Then([&](pc::Machine& m) {
-    EXPECT_EQ(uint8_t(Text(m, x, y, 1)[0]), 0xDA);  // the frame's corner
-    EXPECT_EQ(uint8_t(Text(m, x + width + 1, y + 11, 1)[0]), 0xD9);
-    EXPECT_EQ(Attribute(m, x, y), 0x1F);
+    EXPECT_EQ(uint8_t(TextAt(m, x, y, 1)[0]), 0xDA);  // the frame's corner
+    EXPECT_EQ(uint8_t(TextAt(m, x + width + 1, y + 11, 1)[0]), 0xD9);
+    EXPECT_EQ(AttrAt(m, x, y), 0x1F);
     std::string first = c.firstItem;
     first.resize(width, ' ');
-    EXPECT_EQ(Text(m, x + 1, y + 1, width), first);
+    EXPECT_EQ(TextAt(m, x + 1, y + 1, width), first);
     std::string bar = c.barItem;
     bar.resize(width, ' ');
-    EXPECT_EQ(Text(m, x + 1, y + 1 + c.barLine, width), bar);
+    EXPECT_EQ(TextAt(m, x + 1, y + 1 + c.barLine, width), bar);
     for (int line = 0; line < 10; ++line) {
-      EXPECT_EQ(Attribute(m, x + 1 + width - 1, y + 1 + line), line == c.barLine ? 0x7F : 0x1F)
+      EXPECT_EQ(AttrAt(m, x + 1 + width - 1, y + 1 + line), line == c.barLine ? 0x7F : 0x1F)
           << line;
     }
     Push("<esc>");  // cancelled: nothing changes, the mode goes on
@@ -179,11 +179,11 @@ TEST_F(SettingsMode, IOnADrumTrackOpensTheDrumSets) {
   Byte(kInstrument, 2) = 0xF2;
   const int x = 8 * 2 + 3, y = 32;
   Then([&](pc::Machine& m) {
-    EXPECT_EQ(Text(m, x + 1, y + 1, 14), "Standard set  ");
-    EXPECT_EQ(Text(m, x + 1, y + 3, 14), "Power set     ");
-    EXPECT_EQ(Attribute(m, x + 1, y + 3), 0x7F);
-    EXPECT_EQ(Text(m, x + 1, y + 9, 14), "SFX-set       ");
-    EXPECT_EQ(uint8_t(Text(m, x, y + 10, 1)[0]), 0xC0);  // nine rows, then the frame
+    EXPECT_EQ(TextAt(m, x + 1, y + 1, 14), "Standard set  ");
+    EXPECT_EQ(TextAt(m, x + 1, y + 3, 14), "Power set     ");
+    EXPECT_EQ(AttrAt(m, x + 1, y + 3), 0x7F);
+    EXPECT_EQ(TextAt(m, x + 1, y + 9, 14), "SFX-set       ");
+    EXPECT_EQ(uint8_t(TextAt(m, x, y + 10, 1)[0]), 0xC0);  // nine rows, then the frame
     Push("<down><down><down><enter>");
   });
   ThenKeys("<esc>");
@@ -195,7 +195,7 @@ TEST_F(SettingsMode, IOnADrumTrackOpensTheDrumSets) {
 TEST_F(SettingsMode, DMakesAnyTrackADrumTrack) {
   Byte(kInstrument, 0) = 0x30;
   Then([&](pc::Machine& m) {
-    EXPECT_EQ(Attribute(m, 4, 33), 0x7F);  // the bar on set 0 for a melodic track
+    EXPECT_EQ(AttrAt(m, 4, 33), 0x7F);  // the bar on set 0 for a melodic track
     Push("<end><enter>");
   });
   ThenKeys("<esc>");
@@ -208,7 +208,7 @@ TEST_F(SettingsMode, IDoesNothingForAnInstrumentNoListShows) {
   for (uint8_t instrument : {uint8_t(0xF9), uint8_t(0xFE), uint8_t(189), uint8_t(0xEF)}) {
     Byte(kInstrument, 0) = instrument;
     Then([&](pc::Machine& m) {
-      EXPECT_NE(uint8_t(Text(m, 4, 31, 1)[0]), 0xDA) << int(instrument);
+      EXPECT_NE(uint8_t(TextAt(m, 4, 31, 1)[0]), 0xDA) << int(instrument);
       Push("<esc>");
     });
     Run("I");
@@ -241,13 +241,13 @@ TEST_P(ValueListTest, OpensOnTheValuesRangeAndWritesItsStart) {
   Byte(c.kind, 3) = c.before;
   const int y = 35;
   Then([&](pc::Machine& m) {
-    EXPECT_EQ(uint8_t(Text(m, c.x, y, 1)[0]), 0xDA);
-    EXPECT_EQ(Attribute(m, c.x, y), c.attribute);
-    EXPECT_EQ(Text(m, c.x + 1, y + 1, 11), "Value 00-0F");
-    EXPECT_EQ(Text(m, c.x + 1, y + 8, 11), "Value 70-7F");
-    EXPECT_EQ(uint8_t(Text(m, c.x, y + 9, 1)[0]), 0xC0);  // eight rows in every box
+    EXPECT_EQ(uint8_t(TextAt(m, c.x, y, 1)[0]), 0xDA);
+    EXPECT_EQ(AttrAt(m, c.x, y), c.attribute);
+    EXPECT_EQ(TextAt(m, c.x + 1, y + 1, 11), "Value 00-0F");
+    EXPECT_EQ(TextAt(m, c.x + 1, y + 8, 11), "Value 70-7F");
+    EXPECT_EQ(uint8_t(TextAt(m, c.x, y + 9, 1)[0]), 0xC0);  // eight rows in every box
     for (int line = 0; line < 8; ++line) {
-      EXPECT_EQ(Attribute(m, c.x + 1, y + 1 + line), line == c.bar ? 0x7F : c.attribute) << line;
+      EXPECT_EQ(AttrAt(m, c.x + 1, y + 1 + line), line == c.bar ? 0x7F : c.attribute) << line;
     }
     Push("<down><enter>");
   });
