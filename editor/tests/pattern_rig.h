@@ -73,11 +73,8 @@ class PatternRig : public ::testing::Test {
       : machine(QuietMachine()), editor(machine), recorder(machine), mpu(kPort, recorder, Uart()) {
     machine.ports.Map(kPort, 2, mpu);
     machine.SetFrontend(&script);
-    pc::DosRequest shrink;  // as start-up does, so that DOS has memory for patterns and boxes
-    shrink.function = pc::DosFunction::Resize;
-    shrink.es = machine.dos.PspSegment();
-    shrink.bx = machine.dos.Config().imageParagraphs;
-    machine.dos.Call(shrink);
+    // As start-up does, so that DOS has memory for patterns and boxes.
+    pc::dos::Resize(machine.dos, machine.dos.PspSegment(), machine.dos.Config().imageParagraphs);
     SetupTextScreen(editor);
     editor.timer.TimerInstall();
     NewSong(editor);

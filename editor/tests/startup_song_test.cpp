@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "editor/editor.h"
+#include "pc/dos_api/dos_calls.h"
 
 namespace editor {
 namespace {
@@ -48,11 +49,7 @@ class StartupSongTest : public testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
 
   static void Shrink(pc::Machine& machine) {
-    pc::DosRequest shrink;
-    shrink.function = pc::DosFunction::Resize;
-    shrink.es = machine.dos.PspSegment();
-    shrink.bx = machine.dos.Config().imageParagraphs;
-    machine.dos.Call(shrink);
+    pc::dos::Resize(machine.dos, machine.dos.PspSegment(), machine.dos.Config().imageParagraphs);
   }
 
   struct Outcome {

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "editor/editor.h"
+#include "editor/tests/editor_rig.h"
 #include "editor/track_settings.h"
+#include "pc/dos_api/dos_calls.h"
 #include "song/instrument_tables.h"
 
 namespace editor {
@@ -120,15 +122,9 @@ class RandomRun : public pc::Frontend {
 };
 
 TEST(TrackSettingsRandom, KeysKeepTheSettingsAndTheCursorInsideTheirLimits) {
-  pc::MachineConfig config;
-  config.dos.echoToStdout = false;
-  pc::Machine machine(config);
+  pc::Machine machine(testing::QuietMachine());
   Editor editor(machine);
-  pc::DosRequest shrink;
-  shrink.function = pc::DosFunction::Resize;
-  shrink.es = machine.dos.PspSegment();
-  shrink.bx = machine.dos.Config().imageParagraphs;
-  machine.dos.Call(shrink);
+  pc::dos::Resize(machine.dos, machine.dos.PspSegment(), machine.dos.Config().imageParagraphs);
   SetupTextScreen(editor);
   ASSERT_TRUE(editor.timer.TimerInstall());
   NewSong(editor);
