@@ -17,6 +17,7 @@
 #include "editor/tests/editor_rig.h"
 #include "pc/drive/script.h"
 #include "pc/mpu401.h"
+#include "ui/tests/test_support.h"
 
 namespace editor::testing {
 
@@ -133,14 +134,10 @@ class PatternRig : public ::testing::Test {
   uint8_t& Setting(song::TrackSetting kind, int pattern, int track) {
     return editor.soundtrack.header.setting(kind, pattern, track);
   }
-  uint8_t Char(int x, int y) const { return machine.memory.At(pc::kTextSegment)[(y * 80 + x) * 2]; }
-  uint8_t Attr(int x, int y) const {
-    return machine.memory.At(pc::kTextSegment)[(y * 80 + x) * 2 + 1];
-  }
+  uint8_t Char(int x, int y) const { return ui::test::CharAt(machine, x, y); }
+  uint8_t Attr(int x, int y) const { return ui::test::AttrAt(machine, x, y); }
   std::string Text(int y, int x = 0, int count = 80) const {
-    std::string text;
-    for (int i = 0; i < count; ++i) text += char(Char(x + i, y));
-    return text;
+    return ui::test::TextAt(machine, x, y, count);
   }
 
   pc::Machine machine;
