@@ -57,6 +57,7 @@ struct Screen {
   // Columns from .. from + count - 1 of row y: glyphs, or attributes as hex pairs.
   std::string Text(int y, int from, int count) const;
   std::string Attributes(int y, int from, int count) const;
+  bool operator==(const Screen&) const = default;
 };
 
 // Every `screen` + `attrs` pair of a run whose dumps are only such pairs (and the closing line).

@@ -11,58 +11,33 @@
 namespace editor::testing {
 namespace {
 
-// One `screen` and `attrs` dump pair.
-struct Snapshot {
-  std::vector<std::string> rows;        // UTF-8 glyph rows
-  std::vector<std::string> attributes;  // hex rows
-  std::string Glyph(int x, int y) const { return Glyphs(rows.at(size_t(y))).at(size_t(x)); }
-  std::string Text(int y, int from, int count) const {
-    std::vector<std::string> glyphs = Glyphs(rows.at(size_t(y)));
-    std::string text;
-    for (int x = from; x < from + count; ++x) text += glyphs.at(size_t(x));
-    return text;
-  }
-  std::string Attributes(int y, int from, int count) const {
-    return attributes.at(size_t(y)).substr(size_t(from) * 2, size_t(count) * 2);
-  }
-  bool operator==(const Snapshot&) const = default;
-};
-
 constexpr const char* kSnap = "screen\nattrs\n";
 
 // Runs past the splash, then `script`, in which every kSnap takes a snapshot.
-std::vector<Snapshot> Snapshots(const std::string& script) {
+std::vector<Screen> Snapshots(const std::string& script) {
   EditorDrive drive;
   DriveResult run = drive.Run("key Space\n" + script);
   EXPECT_EQ(run.status, 0) << run.output;
-  std::vector<std::string> lines = run.Lines();
-  std::vector<Snapshot> snaps;
-  for (size_t at = 0; at + 100 <= lines.size(); at += 100) {
-    Snapshot snap;
-    snap.rows.assign(lines.begin() + long(at), lines.begin() + long(at) + 50);
-    snap.attributes.assign(lines.begin() + long(at) + 50, lines.begin() + long(at) + 100);
-    snaps.push_back(snap);
-  }
-  return snaps;
+  return Screens(run);
 }
 
 // The panel's slider columns, in panel order: Midi, CD, Line, Master, Treble, Bass, Gain.
 const std::vector<int> kSliderColumns = {24, 29, 34, 39, 47, 53, 59};
 
 // The rows of the seven knobs (the full block among the slider tracks).
-std::vector<int> Knobs(const Snapshot& s) {
+std::vector<int> Knobs(const Screen& s) {
   std::vector<int> rows;
   for (int x : kSliderColumns) {
     int found = -1;
     for (int y = 25; y <= 32; ++y) {
-      if (s.Glyph(x, y) == "█") found = found < 0 ? y : 99;
+      if (s.Text(y, x, 1) == "█") found = found < 0 ? y : 99;
     }
     rows.push_back(found);
   }
   return rows;
 }
 
-std::string HelpLine(const Snapshot& s, int line) {
+std::string HelpLine(const Screen& s, int line) {
   std::string text = s.Text(22 + line, 17, 48);
   return text.substr(0, text.find_last_not_of(' ') + 1);
 }
@@ -72,14 +47,14 @@ std::string HelpLine(const Snapshot& s, int line) {
 // editor; Down takes Midi to 20; Esc gives the screen back; the chip and the selection keep
 // what was set.
 TEST(PanelsDrive, TheMixerPanelShowsAndSetsTheSoundLayersChip) {
-  std::vector<Snapshot> s = Snapshots(std::string(kSnap) + "key `\n" + kSnap + "key Down\n" +
-                                      kSnap + "key Right\nkey Esc\n" + kSnap + "key `\n" + kSnap);
+  std::vector<Screen> s = Snapshots(std::string(kSnap) + "key `\n" + kSnap + "key Down\n" + kSnap +
+                                    "key Right\nkey Esc\n" + kSnap + "key `\n" + kSnap);
   ASSERT_EQ(s.size(), 5u);
-  const Snapshot& before = s[0];
+  const Screen& before = s[0];
   EXPECT_EQ(s[1].Text(34, 19, 43), "    Midi CD  Line Master  Treble Bass  Gain");
   EXPECT_EQ(s[1].Text(26, 54, 9), "  ViZuz! ");
-  EXPECT_EQ(s[1].Glyph(18, 23), "╔");
-  EXPECT_EQ(s[1].Glyph(63, 36), "╝");
+  EXPECT_EQ(s[1].Text(23, 18, 1), "╔");
+  EXPECT_EQ(s[1].Text(36, 63, 1), "╝");
   EXPECT_EQ(Knobs(s[1]), (std::vector<int>{26, 32, 32, 26, 28, 28, 32}));
   EXPECT_EQ(s[1].Attributes(34, 23, 4), "1F1F1F1F");
   EXPECT_EQ(Knobs(s[2]), (std::vector<int>{27, 32, 32, 26, 28, 28, 32}));
@@ -93,10 +68,10 @@ TEST(PanelsDrive, TheMixerPanelShowsAndSetsTheSoundLayersChip) {
 // main menu: the same panel, and Esc back to the screen it was opened from.
 TEST(PanelsDrive, TheMixerOpensWhereverItIsCalledAndGoesBack) {
   const std::string panel = std::string("key `\n") + kSnap + "key Esc\n" + kSnap;
-  std::vector<Snapshot> s = Snapshots("key Ins\nkey Ctrl+Enter\n" + std::string(kSnap) + panel +
-                                      "key Ctrl+Enter\n" + kSnap + panel + "key Esc\nkey Esc\n" +
-                                      kSnap + "key Esc\nkey Down\nkey Down\nkey Down\nkey Down\n" +
-                                      "key Enter\n" + kSnap + "key Esc\n" + kSnap);
+  std::vector<Screen> s = Snapshots("key Ins\nkey Ctrl+Enter\n" + std::string(kSnap) + panel +
+                                    "key Ctrl+Enter\n" + kSnap + panel + "key Esc\nkey Esc\n" +
+                                    kSnap + "key Esc\nkey Down\nkey Down\nkey Down\nkey Down\n" +
+                                    "key Enter\n" + kSnap + "key Esc\n" + kSnap);
   ASSERT_EQ(s.size(), 9u);
   const char* labels = "    Midi CD  Line Master  Treble Bass  Gain";
   for (size_t at : {size_t(0), size_t(3), size_t(6)}) {
@@ -107,7 +82,7 @@ TEST(PanelsDrive, TheMixerOpensWhereverItIsCalledAndGoesBack) {
 
 // The music plays on under the panel: the views the timer tick redraws spare its cells.
 TEST(PanelsDrive, TheMixerPanelStaysWholeWhileTheMusicPlays) {
-  std::vector<Snapshot> s =
+  std::vector<Screen> s =
       Snapshots(std::string("key Ins\nkey F1\ntick 3\nkey `\n") + kSnap + "tick 300\n" + kSnap);
   ASSERT_EQ(s.size(), 2u);
   for (int y = 23; y <= 36; ++y) {
@@ -120,7 +95,7 @@ TEST(PanelsDrive, TheMixerPanelStaysWholeWhileTheMusicPlays) {
 // "?" in each mode: the structure editor's page, the pattern editor's two pages one key apart,
 // the settings mode's page; each window closes on a key and leaves its mode's screen as it was.
 TEST(PanelsDrive, FastHelpInEveryMode) {
-  std::vector<Snapshot> s = Snapshots(
+  std::vector<Screen> s = Snapshots(
       std::string(kSnap) + "key ?\n" + kSnap + "key x\n" + kSnap + "key Ins\nkey Ctrl+Enter\n" +
       kSnap + "key ?\n" + kSnap + "key Space\n" + kSnap + "key Space\n" + kSnap +
       "key Ctrl+Enter\n" + kSnap + "key ?\n" + kSnap + "key Enter\n" + kSnap);
@@ -129,8 +104,8 @@ TEST(PanelsDrive, FastHelpInEveryMode) {
   EXPECT_EQ(HelpLine(s[1], 0), " FASTHELP!");
   EXPECT_EQ(HelpLine(s[1], 2), " INS        to Insert a Pattern");
   EXPECT_EQ(HelpLine(s[1], 17), " PGup/dn    to Do the usual things...");
-  EXPECT_EQ(s[1].Glyph(16, 21), "╔");
-  EXPECT_EQ(s[1].Glyph(65, 41), "╝");
+  EXPECT_EQ(s[1].Text(21, 16, 1), "╔");
+  EXPECT_EQ(s[1].Text(41, 65, 1), "╝");
   EXPECT_EQ(s[2], s[0]);
   // Pattern editor: the first page, then the second in the same window, then gone.
   EXPECT_EQ(HelpLine(s[4], 2), " \"AWSEDF..\" to Put Note");
