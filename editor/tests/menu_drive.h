@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editor/tests/drive_run.h"
+#include "editor/tests/screen_reference.h"
 #include "editor/tests/track_bytes.h"
 
 namespace editor::testing::menu_drive {
@@ -21,21 +22,9 @@ inline DriveResult Session(const EditorDrive& drive, const std::string& script,
   return drive.Run("key Space\n" + script, arguments, variables);
 }
 
-// The glyphs of one `screen` line, one string per cell.
-inline std::vector<std::string> Cells(const std::string& line) {
-  std::vector<std::string> cells;
-  for (size_t i = 0; i < line.size();) {
-    auto lead = uint8_t(line[i]);
-    size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    cells.push_back(line.substr(i, length));
-    i += length;
-  }
-  return cells;
-}
-
 // Columns x .. x + count - 1 of a `screen` line.
 inline std::string Text(const std::string& line, int x, int count) {
-  std::vector<std::string> cells = Cells(line);
+  std::vector<std::string> cells = Glyphs(line);
   std::string text;
   for (int i = x; i < x + count && i < int(cells.size()); ++i) text += cells[i];
   return text;
