@@ -38,6 +38,19 @@ Shown ReadList(const pc::Machine& machine) {
 
 using PickListTest = ToolkitTest;
 
+// The list at the tests' place and in their attributes.
+PickListParams List(const std::string& items, int maxRows, int bar = 0, int first = 0) {
+  return {.x = kX,
+          .y = kY,
+          .listAttribute = kListAttr,
+          .itemAttribute = kItemAttr,
+          .barAttribute = kBarAttr,
+          .maxRows = maxRows,
+          .items = items.c_str(),
+          .initialBarRow = bar,
+          .initialFirstItem = first};
+}
+
 TEST_F(PickListTest, MovingScrollingAndPaging) {
   struct Case {
     const char* name;
@@ -79,15 +92,7 @@ TEST_F(PickListTest, MovingScrollingAndPaging) {
       shown = ReadList(m);
       m.keyboard.Push(kEnter);
     });
-    uint8_t result = ui.PickList({.x = kX,
-                                  .y = kY,
-                                  .listAttribute = kListAttr,
-                                  .itemAttribute = kItemAttr,
-                                  .barAttribute = kBarAttr,
-                                  .maxRows = c.maxRows,
-                                  .items = items.c_str(),
-                                  .initialBarRow = c.bar,
-                                  .initialFirstItem = c.first});
+    uint8_t result = ui.PickList(List(items, c.maxRows, c.bar, c.first));
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(shown.firstItem, c.shown.firstItem);
     EXPECT_EQ(shown.barRow, c.shown.barRow);
@@ -101,16 +106,7 @@ TEST_F(PickListTest, EscCancelsAndRestoresTheScreen) {
   std::vector<uint8_t> before = Snapshot(machine);
   std::string items = Items(16);
   Push(machine, {kPgDn, kDown, kUp, kEsc});
-  EXPECT_EQ(ui.PickList({.x = kX,
-                         .y = kY,
-                         .listAttribute = kListAttr,
-                         .itemAttribute = kItemAttr,
-                         .barAttribute = kBarAttr,
-                         .maxRows = 10,
-                         .items = items.c_str(),
-                         .initialBarRow = 0,
-                         .initialFirstItem = 0}),
-            kPickCancelled);
+  EXPECT_EQ(ui.PickList(List(items, 10)), kPickCancelled);
   EXPECT_EQ(Snapshot(machine), before);
   EXPECT_TRUE(dos.blocks.empty());
 }
@@ -137,16 +133,7 @@ TEST_F(PickListTest, BoxIsAsWideAsTheFirstItemAndShortItemsArePadded) {
     for (int x = kX + 1; x <= kX + 15; ++x) EXPECT_EQ(AttrAt(m, x, kY + 2), kBarAttr) << x;
     m.keyboard.Push(kEnter);
   });
-  EXPECT_EQ(ui.PickList({.x = kX,
-                         .y = kY,
-                         .listAttribute = kListAttr,
-                         .itemAttribute = kItemAttr,
-                         .barAttribute = kBarAttr,
-                         .maxRows = 12,
-                         .items = items.c_str(),
-                         .initialBarRow = 0,
-                         .initialFirstItem = 0}),
-            1);
+  EXPECT_EQ(ui.PickList(List(items, 12)), 1);
   EXPECT_EQ(row1, "\xB3 Room 2        \xB3");
   EXPECT_EQ(row2, row1);
 }
@@ -179,14 +166,7 @@ TEST(PickListOnParts, RunsOnTheToolkitsOwnPartsAlone) {
   FakeDos dos;
   UiToolkit ui(ToolkitParts{memory, video, keys, dos}, ToolkitVariant::Editor);
   std::string items = Items(5);
-  EXPECT_EQ(ui.PickList({.x = kX,
-                         .y = kY,
-                         .listAttribute = kListAttr,
-                         .itemAttribute = kItemAttr,
-                         .barAttribute = kBarAttr,
-                         .maxRows = 10,
-                         .items = items.c_str()}),
-            2);
+  EXPECT_EQ(ui.PickList(List(items, 10)), 2);
   EXPECT_EQ(keys.keysRead, 3);
   EXPECT_EQ(dos.Count(uint8_t(pc::DosFunction::Allocate)), 1);
   EXPECT_TRUE(dos.blocks.empty());
