@@ -41,11 +41,7 @@ struct Rig {
     mpu = std::make_unique<pc::Mpu401>(kMpuBase, *router);
     machine->ports.Map(kMpuBase, 2, *mpu);
     // As the programs start: only the program image is kept, so DOS has memory for the blocks.
-    pc::DosRequest shrink;
-    shrink.function = pc::DosFunction::Resize;
-    shrink.es = machine->dos.PspSegment();
-    shrink.bx = machine->dos.Config().imageParagraphs;
-    machine->dos.Call(shrink);
+    pc::dos::Resize(machine->dos, machine->dos.PspSegment(), machine->dos.Config().imageParagraphs);
     freeParagraphs = machine->dos.LargestFreeBlock();
   }
   pc::MachineConfig config;

@@ -41,11 +41,7 @@ int main(int argc, char** argv) {
   config.dos.directory = argv[1];
   config.dos.echoToStdout = false;
   pc::Machine machine(config);
-  pc::DosRequest shrink;
-  shrink.function = pc::DosFunction::Resize;
-  shrink.es = machine.dos.PspSegment();
-  shrink.bx = config.dos.imageParagraphs;
-  machine.dos.Call(shrink);
+  pc::dos::Resize(machine.dos, machine.dos.PspSegment(), config.dos.imageParagraphs);
 
   const int counts[] = {0, 1, 3, 9, 64};
   for (int i = 0; i < int(std::size(counts)); ++i) {

@@ -39,11 +39,8 @@ std::unique_ptr<pc::Machine> MakeMachine(const std::filesystem::path& directory)
   config.dos.fixedDay = kTestDay;
   auto machine = std::make_unique<pc::Machine>(config);
   // As at start-up: the program gives back what its image does not need.
-  pc::DosRequest shrink;
-  shrink.function = pc::DosFunction::Resize;
-  shrink.es = machine->dos.PspSegment();
-  shrink.bx = config.dos.imageParagraphs;
-  if (machine->dos.Call(shrink).carry) ADD_FAILURE() << "cannot shrink the program's block";
+  if (pc::dos::Resize(machine->dos, machine->dos.PspSegment(), config.dos.imageParagraphs).carry)
+    ADD_FAILURE() << "cannot shrink the program's block";
   return machine;
 }
 

@@ -14,11 +14,7 @@ PlaybackRig::PlaybackRig(pc::Machine& machine, const RowSong& song)
                                    pattern}),
       song_(song) {
   // The program keeps only its image, as start-up does, so pattern blocks can be had.
-  pc::DosRequest shrink;
-  shrink.function = pc::DosFunction::Resize;
-  shrink.es = machine.dos.PspSegment();
-  shrink.bx = machine.dos.Config().imageParagraphs;
-  machine.dos.Call(shrink);
+  pc::dos::Resize(machine.dos, machine.dos.PspSegment(), machine.dos.Config().imageParagraphs);
 
   song::NewSong(soundtrack, machine.dos, {});
   song::AllocatePattern(soundtrack, machine.dos, machine.memory);

@@ -1,6 +1,7 @@
 // The guard over the machine's own DOS services: files in a real directory, the real arena.
 #include <filesystem>
 
+#include "pc/dos_api/dos_calls.h"
 #include "ui/tests/test_support.h"
 
 namespace ui::test {
@@ -16,11 +17,9 @@ class RealDosTest : public ::testing::Test {
   }
   RealDosTest() {
     // As each program starts: keep only its own image, so that blocks can be had.
-    pc::DosRequest shrink;
-    shrink.function = pc::DosFunction::Resize;
-    shrink.es = machine.dos.PspSegment();
-    shrink.bx = machine.dos.Config().imageParagraphs;
-    EXPECT_FALSE(machine.dos.Call(shrink).carry);
+    EXPECT_FALSE(
+        pc::dos::Resize(machine.dos, machine.dos.PspSegment(), machine.dos.Config().imageParagraphs)
+            .carry);
     machine.SetFrontend(&frontend);
     ui.SetShutdown([] { throw ShutdownCalled{}; });
   }
