@@ -1,6 +1,6 @@
 #include "echo_program.h"
 
-#include "pc/dos.h"
+#include "pc/dos_api/dos_calls.h"
 #include "pc/machine.h"
 #include "pc/midi_router.h"
 #include "pc/mpu401.h"
@@ -72,14 +72,8 @@ int Main(pc::Machine& machine) {
     installation.Send(key.scan & 0x7F);
     if (key.character == 0x1B && key.scan == 0x01) return kEscStatus;
     if (key.character == 0 && key.scan == 0x2D) {
-      pc::DosRequest farewell;
-      farewell.function = pc::DosFunction::PrintText;
-      farewell.text = "bye\r\n$";
-      machine.dos.Call(farewell);
-      pc::DosRequest terminate;
-      terminate.function = pc::DosFunction::Terminate;
-      terminate.al = kAltXStatus;
-      machine.dos.Call(terminate);  // does not come back
+      pc::dos::Print(machine.dos, "bye\r\n$");
+      pc::dos::Terminate(machine.dos, kAltXStatus);  // does not come back
     }
     if (key.character == 'L') machine.video.LoadFont8x8();
   }

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "pc/dos.h"
+#include "pc/dos_api/dos_calls.h"
 #include "pc/host/run.h"
 #include "pc/machine.h"
 
@@ -20,10 +20,7 @@ namespace {
 int endStatus = 0;
 
 int PrintAndEnd(Machine& machine) {
-  DosRequest print;
-  print.function = DosFunction::PrintText;
-  print.text = "Error while initializing MPU401!\r\n$";
-  machine.dos.Call(print);
+  dos::Print(machine.dos, "Error while initializing MPU401!\r\n$");
   return endStatus;
 }
 
