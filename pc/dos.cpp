@@ -88,8 +88,8 @@ int DosServices::OpenHandleCount() const {
 DosResult DosServices::Call(const DosRequest& request) {
   DosResult result;
   switch (request.function) {
-    case DosFunction::PrintText: {  // "$"-terminated output through the BIOS teletype, mirrored to
-                                    // stdout
+    case DosFunction::PrintText: {
+      // "$"-terminated output through the BIOS teletype, mirrored to stdout.
       if (!request.text) return result;
       size_t length = 0;
       while (length < kMaxDollarText && request.text[length] != '$') ++length;

@@ -17,8 +17,6 @@
 
 namespace pc {
 
-class Machine;
-
 // Host side of program execution (4Bh): how a DOS program name becomes a host process.
 struct ExecHooks {
   // Told before and after a child runs (the machine releases its lock, the window stays).

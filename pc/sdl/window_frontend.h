@@ -68,7 +68,6 @@ class WindowFrontend : public Frontend {
   }
 
  private:
-  // Runs `work` under the machine lock.
   void HandleEvent(const SDL_Event& event);
   void PublishModifiers();
   void ToggleFullscreen();
