@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "editor/mixer_panel.h"
 #include "editor/tests/key_steps.h"
 #include "pc/sound/synth/offline_renderer.h"
+#include "pc/sound/synth/tests/bands.h"
 #include "pc/sound/synth/tests/signal.h"
 #include "song/pattern_codec.h"
 #include "song/soundtrack.h"
@@ -125,10 +125,10 @@ TEST_F(MixerSound, RaisingTrebleBrightensTheHighBandOnly) {
   std::vector<float> bright = Render(*messages_, {right, right, right, right, up, up, up, up});
   std::vector<float> plain = Measured(*untouched_);
   std::vector<float> raised = Measured(bright);
-  double high = pc::test::Db(std::sqrt(pc::test::BandEnergy(raised, kRateHz, 8000, 16000) /
-                                       pc::test::BandEnergy(plain, kRateHz, 8000, 16000)));
-  double low = pc::test::Db(std::sqrt(pc::test::BandEnergy(raised, kRateHz, 40, 300) /
-                                      pc::test::BandEnergy(plain, kRateHz, 40, 300)));
+  double high = pc::test::EnergyDb(pc::test::BandEnergy(raised, kRateHz, 8000, 16000),
+                                   pc::test::BandEnergy(plain, kRateHz, 8000, 16000));
+  double low = pc::test::EnergyDb(pc::test::BandEnergy(raised, kRateHz, 40, 300),
+                                  pc::test::BandEnergy(plain, kRateHz, 40, 300));
   EXPECT_GT(high, 11.0);
   EXPECT_LT(high, 15.0);
   EXPECT_NEAR(low, 0.0, 1.0);
