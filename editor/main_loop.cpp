@@ -1,6 +1,7 @@
 #include "editor/main_loop.h"
 
 #include "editor/editor.h"
+#include "editor/editor_keys.h"
 #include "editor/fast_help.h"
 #include "editor/main_menu.h"
 #include "editor/main_screen.h"
@@ -14,11 +15,7 @@ namespace editor {
 
 namespace {
 
-constexpr uint8_t kScanF1 = 0x3B;
-constexpr uint8_t kScanF2 = 0x3C;
-constexpr uint8_t kScanIns = 0x52;
 constexpr uint8_t kScanAltX = 0x2D;
-constexpr uint8_t kCharCtrlEnter = 0x0A;
 constexpr uint8_t kPageLines = 8;
 constexpr uint8_t kShiftKeys = pc::kRightShift | pc::kLeftShift;
 
@@ -34,12 +31,6 @@ void DrawPatternHook(void* context) {
 }
 void DrawStructureHook(void* context) {
   DrawStructureView(*static_cast<Editor*>(context));
-}
-
-int DigitValue(uint8_t character) {
-  if (character >= '0' && character <= '9') return character - '0';
-  if (character >= 'a' && character <= 'f') return character - 'a' + 10;
-  return -1;
 }
 
 void EnterPatternEditor(Editor& editor) {
@@ -121,7 +112,7 @@ bool CharacterKey(Editor& editor, uint8_t character) {
   uint8_t value = header.orderEntry(entry);
   bool transposeColumn = editor.structure.orderColumn == 1;
 
-  if (int digit = DigitValue(character); digit >= 0) return EnterDigit(editor, uint8_t(digit));
+  if (int digit = HexKeyValue(character); digit >= 0) return EnterDigit(editor, uint8_t(digit));
   for (int k = 0; kMuteKeys[k]; ++k) {
     if (character == uint8_t(kMuteKeys[k])) {
       ToggleMute(editor, k);

@@ -7,6 +7,7 @@
 #include "editor/block_ops.h"
 #include "editor/cell_entry.h"
 #include "editor/editor.h"
+#include "editor/editor_keys.h"
 #include "editor/fast_help.h"
 #include "editor/main_loop.h"
 #include "editor/main_screen.h"
@@ -28,16 +29,9 @@ namespace {
 constexpr std::string_view kNoteKeys = "awsedftgyhujkolp;'";
 constexpr int kPageRows = 8;
 
-constexpr uint8_t kCharTab = 0x09;
-constexpr uint8_t kCharCtrlEnter = 0x0A;
-
 namespace scan {
-constexpr uint8_t kShiftTab = 0x0F;
-constexpr uint8_t kF1 = 0x3B;
-constexpr uint8_t kF2 = 0x3C;
 constexpr uint8_t kF5 = 0x3F;
 constexpr uint8_t kF9 = 0x43;
-constexpr uint8_t kIns = 0x52;
 constexpr uint8_t kShiftF1 = 0x54;
 constexpr uint8_t kShiftF2 = 0x55;
 constexpr uint8_t kShiftF3 = 0x56;
@@ -70,12 +64,6 @@ int PianoKey(const Editor& editor, const pc::BiosKey& key) {
       index = kNoteKeys.find(key.usPosition);
   }
   return index == std::string_view::npos ? -1 : int(index);
-}
-
-int HexValue(uint8_t character) {
-  if (character >= '0' && character <= '9') return character - '0';
-  if (character >= 'a' && character <= 'f') return character - 'a' + 10;
-  return -1;
 }
 
 // Down and Up, with their block meaning when Shift is held at the note position.
@@ -126,7 +114,7 @@ bool CharacterKey(Editor& editor, uint8_t character) {
   if (!AtNote(editor)) {
     if (character == ui::kCharEnter) {
       PickCellValue(editor);
-    } else if (int digit = HexValue(character); digit >= 0) {
+    } else if (int digit = HexKeyValue(character); digit >= 0) {
       EnterCellDigit(editor, uint8_t(digit));
     }
     return true;
@@ -196,10 +184,10 @@ void ExtendedKey(Editor& editor, uint8_t code) {
         state.cursorRow = kLastRow;
       }
       return;
-    case scan::kShiftTab:
+    case kScanShiftTab:
       PreviousTrack(editor);
       return;
-    case scan::kIns:
+    case kScanIns:
       InsertRow(editor, ShiftHeld(editor));
       return;
     case ui::kScanDel:
@@ -223,10 +211,10 @@ void ExtendedKey(Editor& editor, uint8_t code) {
     case scan::kCtrlF3:
       PastePattern(editor);
       return;
-    case scan::kF1:
+    case kScanF1:
       PlayOrStopPattern(editor);
       return;
-    case scan::kF2:
+    case kScanF2:
       // The preview would otherwise sound on under the music until the editor is left.
       ReleasePreviewNote(editor);
       ResumePlayback(editor);

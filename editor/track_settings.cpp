@@ -1,6 +1,7 @@
 #include "editor/track_settings.h"
 
 #include "editor/editor.h"
+#include "editor/editor_keys.h"
 #include "editor/fast_help.h"
 #include "editor/main_loop.h"
 #include "editor/mixer_panel.h"
@@ -18,11 +19,7 @@ namespace editor {
 
 namespace {
 
-constexpr uint8_t kCharTab = 9;
 constexpr uint8_t kCharGrave = 96;
-constexpr uint8_t kScanShiftTab = 0x0F;
-constexpr uint8_t kScanF1 = 0x3B;
-constexpr uint8_t kScanF2 = 0x3C;
 
 enum class Pass : uint8_t { Stay, Leave };
 
@@ -45,12 +42,6 @@ void StepToNextTrack(Editor& editor) {
 void StepToPreviousTrackFromStart(Editor& editor) {
   editor.pattern.cursorColumn = uint8_t(VisibleTrack(editor) * kTrackColumns);
   PreviousTrack(editor);
-}
-
-int HexDigit(uint8_t character) {
-  if (character >= '0' && character <= '9') return character - '0';
-  if (character >= 'a' && character <= 'f') return character - 'a' + 10;
-  return -1;
 }
 
 void ChangeField(Editor& editor, uint8_t value) {
@@ -145,7 +136,7 @@ Pass ListOfField(Editor& editor, SettingsField field) {
 }
 
 Pass CharacterKey(Editor& editor, uint8_t character) {
-  const int digit = HexDigit(character);
+  const int digit = HexKeyValue(character);
   if (digit >= 0) {
     ChangeField(editor, EnterDigit(Field(editor), CurrentSetting(editor, Field(editor)), digit));
     return Pass::Stay;
