@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/dos_api/dos_calls.h"
 #include "pc/machine.h"
 #include "song/pattern_codec.h"
 #include "song/soundtrack_file.h"
@@ -37,11 +38,7 @@ struct Bench {
     config.dos.directory = dir.string();
     config.dos.echoToStdout = false;
     machine = std::make_unique<pc::Machine>(config);
-    pc::DosRequest shrink;
-    shrink.function = pc::DosFunction::Resize;
-    shrink.es = machine->dos.PspSegment();
-    shrink.bx = config.dos.imageParagraphs;
-    machine->dos.Call(shrink);
+    pc::dos::Resize(machine->dos, machine->dos.PspSegment(), config.dos.imageParagraphs);
 
     // A busy song: every pattern with notes, effects and some marker bytes.
     std::mt19937 random(64);

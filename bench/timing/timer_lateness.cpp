@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "pc/dos_api/dos_calls.h"
 #include "pc/host/host_session.h"
 #include "pc/machine.h"
 #include "player/player.h"
@@ -139,11 +140,7 @@ int main(int argc, char** argv) {
   session.StartDevices(soundOptions);
 
   machine.EnterMainFlow();
-  pc::DosRequest shrink;
-  shrink.function = pc::DosFunction::Resize;
-  shrink.es = machine.dos.PspSegment();
-  shrink.bx = machine.dos.Config().imageParagraphs;
-  machine.dos.Call(shrink);
+  pc::dos::Resize(machine.dos, machine.dos.PspSegment(), machine.dos.Config().imageParagraphs);
 
   song::Soundtrack soundtrack;
   BuildSong(soundtrack, machine);
