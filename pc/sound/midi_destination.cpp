@@ -2,7 +2,6 @@
 
 #include <RtMidi.h>
 #include <jack/jack.h>
-#include <unistd.h>
 
 #include <vector>
 
@@ -14,14 +13,8 @@
 namespace pc {
 namespace {
 
-bool Readable(const std::string& path) {
-  return access(path.c_str(), R_OK) == 0;
-}
-
 std::string Synth(const std::string& soundFont) {
-  for (const std::string& font : SoundFontList(soundFont)) {
-    if (!Readable(font)) return kNoMidiDestination;
-  }
+  if (!FirstUnreadableSoundFont(soundFont).empty()) return kNoMidiDestination;
   return "the embedded synthesizer";
 }
 

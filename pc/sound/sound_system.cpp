@@ -2,7 +2,6 @@
 
 #include <array>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "pc/sound/midi_out_choice.h"
 #include "pc/sound/synth/embedded_synth.h"
 #include "pc/sound/synth/sb16_mixer.h"
+#include "pc/sound/synth/sound_fonts.h"
 
 namespace pc {
 namespace {
@@ -30,13 +30,6 @@ class DiscardSink : public MidiSink {
  public:
   void Send(const MidiMessage&) override {}
 };
-
-bool Readable(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
-  std::fclose(file);
-  return true;
-}
 
 class HostSoundSystem : public SoundSystem {
  public:
@@ -112,11 +105,9 @@ HostSoundSystem::~HostSoundSystem() {
 }
 
 bool HostSoundSystem::StartSynth(const SoundOptions& options) {
-  for (const std::string& font : SoundFontList(options.soundFont)) {
-    if (!Readable(font)) {
-      Report("The synthesizer cannot start: the SoundFont " + font + " cannot be read.");
-      return false;
-    }
+  if (std::string font = FirstUnreadableSoundFont(options.soundFont); !font.empty()) {
+    Report("The synthesizer cannot start: the SoundFont " + font + " cannot be read.");
+    return false;
   }
   SynthOptions synthOptions;
   synthOptions.soundFont = options.soundFont;
