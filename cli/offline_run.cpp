@@ -18,21 +18,6 @@ class MessageRecorder : public pc::MidiSink {
   std::vector<pc::MidiMessage>& out_;
 };
 
-// Where the MPU-401's bytes go when no messages are made of them: straight into the log, with
-// the interrupt that wrote them, or nowhere.
-class ByteLog : public pc::MidiByteSink {
- public:
-  ByteLog(const pc::Machine& machine, std::vector<pc::MidiLogEntry>* out)
-      : machine_(machine), out_(out) {}
-  void Byte(uint8_t value) override {
-    if (out_) out_->push_back(pc::MidiLogEntry{machine_.InterruptCount(), value});
-  }
-
- private:
-  const pc::Machine& machine_;
-  std::vector<pc::MidiLogEntry>* out_;
-};
-
 }  // namespace
 
 int64_t InterruptTimeNs(uint64_t interrupt) {
@@ -40,35 +25,26 @@ int64_t InterruptTimeNs(uint64_t interrupt) {
 }
 
 struct OfflineRun::Parts {
-  Parts(pc::MidiSink* messages, std::vector<pc::MidiLogEntry>* log, pc::MidiByteSink* bytes)
-      : router(machine, machine.midiLog, messages),
-        direct(machine, log),
-        mpu(kMpuBase, bytes      ? *bytes
-                      : messages ? static_cast<pc::MidiByteSink&>(router)
-                                 : direct) {}
+  Parts(pc::MidiSink* messages, pc::MidiByteSink* bytes)
+      : router(machine, machine.midiLog, messages), mpu(kMpuBase, bytes ? *bytes : router) {}
 
   pc::Machine machine;  // deterministic
   // Messages are made only when they go somewhere; the log then comes from the machine's.
   pc::MidiRouter router;
-  ByteLog direct;
   pc::Mpu401 mpu;
   ::song::Soundtrack song;
   player::Player player{machine.ports};
   std::unique_ptr<SongRun> run;
 };
 
-OfflineRun::OfflineRun(pc::MidiSink* messages, bool logBytes)
-    : parts_(std::make_unique<Parts>(messages, logBytes ? &bytes_ : nullptr, nullptr)),
-      messages_(messages),
-      logBytes_(logBytes) {
-  parts_->machine.midiLog.Enable(logBytes_ && messages_);
+OfflineRun::OfflineRun(pc::MidiSink& messages, bool logBytes)
+    : parts_(std::make_unique<Parts>(&messages, nullptr)), logBytes_(logBytes) {
+  parts_->machine.midiLog.Enable(logBytes_);
   parts_->machine.ports.Map(kMpuBase, 2, parts_->mpu);
 }
 
 OfflineRun::OfflineRun(pc::MidiByteSink& bytes)
-    : parts_(std::make_unique<Parts>(nullptr, nullptr, &bytes)),
-      messages_(nullptr),
-      logBytes_(false) {
+    : parts_(std::make_unique<Parts>(nullptr, &bytes)), logBytes_(false) {
   parts_->machine.midiLog.Enable(false);
   parts_->machine.ports.Map(kMpuBase, 2, parts_->mpu);
 }
@@ -128,7 +104,7 @@ bool OfflineRun::Advance() {
       summary_.endInterrupt = p.run->EndInterrupt();
     }
   }
-  if (logBytes_ && messages_) p.machine.midiLog.MoveTo(bytes_);
+  if (logBytes_) p.machine.midiLog.MoveTo(bytes_);
   return playing_;
 }
 
@@ -143,7 +119,7 @@ const pc::Machine& OfflineRun::Machine() const {
 int RunOffline(const std::vector<uint8_t>& file, const RunRequest& request, RunRecord& record,
                std::string& error) {
   MessageRecorder recorder(record.messages);
-  OfflineRun run(&recorder, true);
+  OfflineRun run(recorder, true);
   if (int status = run.Start(file, request, error); status != kExitOk) {
     static_cast<RunSummary&>(record) = run.Summary();
     return status;

@@ -57,9 +57,9 @@ class OfflineRun {
   // Interrupts a slice plays (but the first, which ends at the first row).
   static constexpr uint64_t kSliceInterrupts = 256;
 
-  // `messages` gets every whole message as it is made (null: none are made); `logBytes` keeps
-  // the bytes sent for Bytes().
-  OfflineRun(pc::MidiSink* messages, bool logBytes);
+  // `messages` gets every whole message as it is made; `logBytes` keeps the bytes sent for
+  // Bytes().
+  OfflineRun(pc::MidiSink& messages, bool logBytes);
   // Every byte goes to `bytes` as the MPU-401 takes it, the quickest way to the exported form;
   // Machine().InterruptCount() is then the interrupt that sent it. Bytes() stays empty.
   explicit OfflineRun(pc::MidiByteSink& bytes);
@@ -86,7 +86,6 @@ class OfflineRun {
  private:
   struct Parts;
   std::unique_ptr<Parts> parts_;
-  pc::MidiSink* messages_;
   bool logBytes_;
   std::vector<pc::MidiLogEntry> bytes_;
   RunSummary summary_;

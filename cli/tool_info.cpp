@@ -4,12 +4,22 @@
 #include "cli/tools.h"
 
 namespace cli {
+namespace {
+
+// Info needs only the run's summary: the MPU-401's bytes make nothing.
+class Discard : public pc::MidiByteSink {
+ public:
+  void Byte(uint8_t) override {}
+};
+
+}  // namespace
 
 int RunInfo(const std::vector<std::string>& arguments) {
   ToolOptions options;
   if (int status = ParseOrExit("info", arguments, 0, 1, options); status >= 0) return status;
   // The length is that of one pass from entry 0, as the structure editor plays it.
-  OfflineRun run(nullptr, false);
+  Discard nowhere;
+  OfflineRun run(nowhere);
   if (int status = StartOffline("info", options, run); status >= 0) return status;
   while (run.Advance()) {
   }

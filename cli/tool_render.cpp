@@ -80,7 +80,7 @@ int RunRender(const std::vector<std::string>& arguments) {
   RunSummary record;
   LastMessage last;
   {
-    OfflineRun run(&last, false);
+    OfflineRun run(last, false);
     if (int status = StartOffline("render", options, file, run); status >= 0) return status;
     while (run.Advance()) {
     }
@@ -123,7 +123,7 @@ int RunRender(const std::vector<std::string>& arguments) {
       return true;
     };
     ToRenderer feed(renderer);
-    OfflineRun run(&feed, false);
+    OfflineRun run(feed, false);
     if (int status = StartOffline("render", options, file, run); status >= 0) return status;
     bool going = true;
     for (bool more = true; more && going;) {
