@@ -6,7 +6,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "editor/startup_song.h"
+#include "editor/session/startup_song.h"
 #include "pc/dos_names.h"
 #include "pc/host/console.h"
 #include "pc/host/host_files.h"

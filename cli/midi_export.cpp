@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "pc/timer.h"
-#include "player/timer_tick.h"
+#include "player/timer_program.h"
 
 namespace cli {
 namespace {

@@ -3,7 +3,7 @@
 #include "pc/host/console.h"
 #include "pc/machine.h"
 #include "pc/mpu401.h"
-#include "player/timer_tick.h"
+#include "player/timer_program.h"
 
 namespace cli {
 namespace {

@@ -1,6 +1,6 @@
 #include "cli/song_run.h"
 
-#include "player/timer_tick.h"
+#include "player/timer_program.h"
 #include "song/song_header.h"
 
 namespace cli {
@@ -34,7 +34,7 @@ void SongRun::Start(::song::SongHeader& header, const StartPoint& start, uint16_
                  .follow = follow,
                  .portAddress = player_.port.Base(),
                  .gmMode = gmMode});
-  if (player_.playing != player::kPlaying) Finish(RunEnd::StopEntry);
+  if (!player_.Playing()) Finish(RunEnd::StopEntry);
 }
 
 void SongRun::Finish(RunEnd why) {
@@ -44,7 +44,7 @@ void SongRun::Finish(RunEnd why) {
 }
 
 void SongRun::StopNow(RunEnd why) {
-  if (player_.playing == player::kPlaying) player_.Stop();
+  if (player_.Playing()) player_.Stop();
   Finish(why);
 }
 
@@ -52,7 +52,7 @@ void SongRun::StopNow(RunEnd why) {
 // counters, and sends through the player's port; nothing allocates or waits.
 void SongRun::TimerInterrupt() {
   player::EndOfInterrupt(machine_.ports);
-  if (end_ != RunEnd::Playing || player_.playing != player::kPlaying) return;
+  if (end_ != RunEnd::Playing || !player_.Playing()) return;
   if (limits_.maxNs >= 0 && machine_.NowNs() - startNs_ >= limits_.maxNs) {
     StopNow(RunEnd::TimeLimit);
     return;

@@ -24,10 +24,10 @@ int Complain(const std::string& name, const std::string& message, int status) {
 
 int IllegalJump(const std::string& name, const ToolOptions& options,
                 const ::song::SongHeader& header, uint16_t endEntry) {
-  return Complain(
-      name,
-      options.files[0] + ": " + kIllegalJumpText + " (" + IllegalJumpDetail(header, endEntry) + ")",
-      kExitRefused);
+  return Complain(name,
+                  options.files[0] + ": " + std::string(player::kIllegalJumpText) + " (" +
+                      IllegalJumpDetail(header, endEntry) + ")",
+                  kExitRefused);
 }
 
 int IllegalJump(const std::string& name, const ToolOptions& options, const RunSummary& record) {

@@ -9,8 +9,6 @@
 
 namespace cli {
 
-inline constexpr const char* kIllegalJumpText = "Don't jump to illegal position!";
-
 // True for the first word of a tool's command line.
 bool IsToolName(const std::string& word);
 // Runs the silent tool `name` (info or export) with the arguments after it; returns the exit

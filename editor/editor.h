@@ -4,17 +4,17 @@
 #include <array>
 #include <cstdint>
 
-#include "editor/journal.h"
-#include "editor/manual_state.h"
-#include "editor/menu_state.h"
-#include "editor/mixer_state.h"
-#include "editor/pattern_editing.h"
+#include "editor/dialogs/manual_state.h"
+#include "editor/dialogs/menu_state.h"
+#include "editor/dialogs/mixer_state.h"
+#include "editor/editor_cursors.h"
+#include "editor/pattern/pattern_editor_state.h"
+#include "editor/session/journal.h"
+#include "editor/session/undo_history.h"
 #include "editor/song_edit.h"
-#include "editor/undo_history.h"
+#include "editor/timer/timer_tick.h"
 #include "pc/machine.h"
-#include "player/editor_cursors.h"
 #include "player/player.h"
-#include "player/timer_tick.h"
 #include "song/midi_mode.h"
 #include "song/soundtrack.h"
 #include "ui/toolkit.h"
@@ -39,9 +39,9 @@ struct Editor {
   song::MidiMode midiMode;
   song::Soundtrack soundtrack;
   player::Player player;
-  player::StructureEditorState structure;
-  player::PatternEditorState pattern;
-  player::TimerTick timer;
+  editor::StructureEditorState structure;
+  editor::PatternEditorState pattern;
+  editor::TimerTick timer;
   // Every change to the soundtrack goes through here.
   SongEdit edits{soundtrack, machine.memory};
   // Listens at the edit door from the start.
@@ -66,21 +66,9 @@ struct Editor {
   std::array<char, 128> utilityPath{};
 };
 
-// The program entry: runs start-up and the structure editor's main loop. Never returns.
-[[noreturn]] void Startup(Editor& editor);
-// The orderly end: stops the player, frees the soundtrack, restores the timer, the video mode
-// and the verify flag, says goodbye. Never returns.
-[[noreturn]] void Shutdown(Editor& editor);
-// The editor's 80x50 text screen with its title bar.
-void SetupTextScreen(Editor& editor);
-// Creates the empty soundtrack; stops the player and resets the editors around it.
-void NewSong(Editor& editor);
-// What a new or loaded soundtrack asks of the editor: the player stopped and its preview note
-// released, the mutes cleared, the cursors and octave reset. For LoadSoundtrack too.
-song::NewSongHooks NewSongHooks(Editor& editor);
 // The cursors follow the music: trace mode is on and the player plays.
 inline bool TraceFollows(const Editor& editor) {
-  return editor.pattern.traceMode != 0 && editor.player.playing != 0;
+  return editor.pattern.traceMode != 0 && editor.player.Playing();
 }
 
 }  // namespace editor

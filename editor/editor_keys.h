@@ -1,10 +1,12 @@
 // The keys the editor's three key loops (the structure, the pattern and the track settings)
-// share, and the value a hex digit key types.
+// share, the value a hex digit key types, and the state of the Shift keys.
 #pragma once
 
 #include <cstdint>
 
 namespace editor {
+
+struct Editor;
 
 inline constexpr uint8_t kCharTab = 0x09;
 inline constexpr uint8_t kCharCtrlEnter = 0x0A;
@@ -19,5 +21,8 @@ inline constexpr int HexKeyValue(uint8_t character) {
   if (character >= 'a' && character <= 'f') return character - 'a' + 10;
   return -1;
 }
+
+// A Shift key is down at this moment (the BIOS's extended shift state).
+bool ShiftHeld(const Editor& editor);
 
 }  // namespace editor

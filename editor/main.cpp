@@ -1,5 +1,6 @@
 // notewr: the Notewright editor.
 #include "editor/editor.h"
+#include "editor/session/startup.h"
 #include "pc/host/run.h"
 
 namespace {

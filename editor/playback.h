@@ -1,12 +1,17 @@
-// The pattern editor's play key, shared by the cell mode and the track-settings mode.
+// Starting and continuing the player on the soundtrack in memory: the structure editor's F1 and
+// F2, and the pattern editor's play key through the pattern-play slot.
 #pragma once
+
+#include <cstdint>
 
 namespace editor {
 
 struct Editor;
 
-// F1 of the pattern editor (both modes): stops a playing player; otherwise plays the shown
-// pattern from the playing slot, over and over.
-void PlayOrStopPattern(Editor& editor);
+// Hands the player the soundtrack and starts it at `entry` (the structure's own playback, or the
+// pattern editor's through the pattern-play slot); `follow` 0 repeats that one entry's pattern.
+void StartPlayback(Editor& editor, int entry, uint16_t follow = 1);
+// F2: continues where the player stopped, when it has played this soundtrack at all.
+void ResumePlayback(Editor& editor);
 
 }  // namespace editor

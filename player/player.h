@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "pc/port_bus.h"
 #include "player/channel_map.h"
@@ -15,6 +16,9 @@
 namespace player {
 
 inline constexpr uint8_t kPlaying = 0xFF;
+
+// What the program says when a Go to points at an entry it cannot play.
+inline constexpr std::string_view kIllegalJumpText = "Don't jump to illegal position!";
 // Order-list steps (go-to jumps and End Pattern restarts) one row tick may take.
 inline constexpr uint8_t kMaxSteps = 16;
 
@@ -53,6 +57,8 @@ class Player {
   void Start(const StartParams& start);
   void Stop();
   void Resume() { playing = kPlaying; }
+  // The one way to ask whether the music plays: `playing` holds kPlaying or 0.
+  bool Playing() const { return playing == kPlaying; }
   TickResult Tick();
   // Tick, telling what the tick did. Going back counts only after a row has played since
   // Start: the first row of a pattern played alone is not a return to it.

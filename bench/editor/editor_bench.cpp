@@ -14,9 +14,10 @@
 #include <vector>
 
 #include "editor/editor.h"
-#include "editor/main_loop.h"
-#include "editor/main_screen.h"
-#include "editor/pattern_view.h"
+#include "editor/pattern/pattern_view.h"
+#include "editor/playback.h"
+#include "editor/session/startup.h"
+#include "editor/structure/main_screen.h"
 #include "pc/dos_api/dos_calls.h"
 #include "pc/mpu401.h"
 

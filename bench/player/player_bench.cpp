@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
+#include "editor/timer/timer_tick.h"
 #include "pc/machine.h"
 #include "pc/mpu401.h"
-#include "player/timer_tick.h"
 
 namespace {
 
@@ -74,8 +74,8 @@ struct Bench {
   pc::Mpu401 mpu;
   player::Player player;
   VectorServices dos;
-  player::StructureEditorState structure;
-  player::PatternEditorState pattern;
+  editor::StructureEditorState structure;
+  editor::PatternEditorState pattern;
   std::unique_ptr<song::SongHeader> header;
   std::vector<uint8_t> block;
 };
@@ -102,7 +102,7 @@ void Report(benchmark::State& state, double secondsPerTick, double referenceSeco
 // programs and controllers, the trace, the messages, the channel grid and the note meter.
 void RowTickWithDisplays(benchmark::State& state) {
   Bench bench;
-  player::TimerTick timer(player::TimerTickParts{bench.machine.memory, bench.machine.ports,
+  editor::TimerTick timer(editor::TimerTickParts{bench.machine.memory, bench.machine.ports,
                                                  bench.dos, bench.player, bench.structure,
                                                  bench.pattern});
   timer.TimerInstall();

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "editor/editor.h"
-#include "editor/main_screen.h"
-#include "editor/pattern_editor.h"
+#include "editor/pattern/pattern_editor.h"
+#include "editor/structure/main_screen.h"
 #include "editor/tests/editor_rig.h"
 #include "pc/midi_router.h"
 #include "pc/mpu401.h"

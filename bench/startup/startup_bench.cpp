@@ -16,6 +16,7 @@
 #include "bench/sound/fluid_reference.h"
 #include "bench/sound/soundfont_load_bench.h"
 #include "editor/editor.h"
+#include "editor/session/startup.h"
 #include "pc/host/host_session.h"
 
 namespace {

@@ -17,11 +17,11 @@
 #include <thread>
 #include <vector>
 
+#include "editor/timer/timer_tick.h"
 #include "pc/dos_api/dos_calls.h"
 #include "pc/host/host_session.h"
 #include "pc/machine.h"
 #include "player/player.h"
-#include "player/timer_tick.h"
 #include "song/soundtrack.h"
 
 namespace {
@@ -145,9 +145,9 @@ int main(int argc, char** argv) {
   song::Soundtrack soundtrack;
   BuildSong(soundtrack, machine);
   player::Player player(machine.ports);
-  player::StructureEditorState structure;
-  player::PatternEditorState pattern;
-  player::TimerTick timer(player::TimerTickParts{machine.memory, machine.ports, machine.dos, player,
+  editor::StructureEditorState structure;
+  editor::PatternEditorState pattern;
+  editor::TimerTick timer(editor::TimerTickParts{machine.memory, machine.ports, machine.dos, player,
                                                  structure, pattern});
   if (player.port.Init(kMpuBase) == player::MpuPort::kInitFailed) {
     std::fprintf(stderr, "the MPU-401 at %Xh does not answer\n", kMpuBase);

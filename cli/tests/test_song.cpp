@@ -105,7 +105,7 @@ std::vector<TimedBytes> ReferenceRun(const TestSong& song, uint16_t start, uint1
   for (size_t p = 0; p < song.patterns.size(); ++p)
     player.patternBlocks[p] = song.patterns[p].data();
   player.Start({.startPosition = start, .follow = 1, .portAddress = 0x330, .gmMode = gmMode});
-  for (int tick = 1; tick <= maxTicks && player.playing == player::kPlaying; ++tick) {
+  for (int tick = 1; tick <= maxTicks && player.Playing(); ++tick) {
     splitter.tick = uint64_t(tick);
     if (player.Tick() == player::TickResult::IllegalJump) player.Stop();
   }

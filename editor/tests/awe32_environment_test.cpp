@@ -1,4 +1,4 @@
-#include "editor/awe32_environment.h"
+#include "editor/session/awe32_environment.h"
 
 #include <gtest/gtest.h>
 

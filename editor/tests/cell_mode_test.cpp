@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/pattern_editor.h"
+#include "editor/pattern/pattern_editor.h"
 #include "pattern_rig.h"
 
 namespace editor::testing {

@@ -1,4 +1,4 @@
-#include "editor/command_line.h"
+#include "editor/session/command_line.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "editor/editor.h"
-#include "editor/main_screen.h"
+#include "editor/session/startup.h"
+#include "editor/structure/main_screen.h"
 #include "pc/dos_api/dos_calls.h"
 #include "pc/mpu401.h"
 

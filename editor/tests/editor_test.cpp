@@ -5,8 +5,9 @@
 
 #include <string>
 
+#include "editor/session/startup.h"
+#include "editor/session/texts.h"
 #include "editor/tests/key_steps.h"
-#include "editor/texts.h"
 #include "pc/dos_api/dos_calls.h"
 #include "song/soundtrack.h"
 

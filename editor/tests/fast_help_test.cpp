@@ -1,5 +1,5 @@
 // The fast-help windows: their place, their pages and the key that closes them.
-#include "editor/fast_help.h"
+#include "editor/dialogs/fast_help.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The load dialog's file list against a directory search that answers like DOS: in the
 // order of its directory, not by name.
-#include "editor/file_list.h"
+#include "editor/dialogs/file_list.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "editor/journal_format.h"
+#include "editor/session/journal_format.h"
 #include "editor/tests/editor_rig.h"
 
 namespace editor::testing {

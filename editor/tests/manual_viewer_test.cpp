@@ -1,5 +1,5 @@
 // The manual: its block, its pages as the viewer shows them, paging and the timer.
-#include "editor/manual_viewer.h"
+#include "editor/dialogs/manual_viewer.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "editor/manual_block.h"
+#include "editor/dialogs/manual_block.h"
 #include "key_steps.h"
 #include "player/player.h"
 

@@ -1,5 +1,5 @@
 // The mixer panel against the Sound Blaster 16 mixer chip model on the machine's port bus.
-#include "editor/mixer_panel.h"
+#include "editor/dialogs/mixer_panel.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "editor/editor.h"
-#include "editor/main_loop.h"
+#include "editor/session/startup.h"
+#include "editor/structure/structure_loop.h"
 #include "editor/tests/pattern_rig.h"
 #include "pc/drive/script.h"
 
@@ -82,7 +83,7 @@ std::vector<pc::BiosKey> PatternKeys() {
 }
 
 void ExpectWithinLimits(Editor& editor) {
-  const player::PatternEditorState& p = editor.pattern;
+  const editor::PatternEditorState& p = editor.pattern;
   const song::SongHeader& header = editor.soundtrack.header;
   ASSERT_LE(header.patternCount(), song::kPatterns);
   ASSERT_LE(p.firstTrack, 24);

@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "editor/editor.h"
-#include "editor/pattern_editor.h"
+#include "editor/pattern/pattern_editor.h"
+#include "editor/session/startup.h"
 #include "editor/tests/editor_rig.h"
 #include "pc/drive/script.h"
 #include "pc/mpu401.h"

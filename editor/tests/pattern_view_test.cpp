@@ -1,6 +1,6 @@
 // The pattern view, drawn from a prepared state and compared cell by cell with what the layout
 // tables ask for.
-#include "editor/pattern_view.h"
+#include "editor/pattern/pattern_view.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "editor/editor.h"
+#include "editor/session/startup.h"
 #include "editor/tests/key_steps.h"
-#include "editor/track_settings.h"
+#include "editor/track_settings/track_settings.h"
 #include "pc/dos_api/dos_calls.h"
 
 namespace editor::settings_testing {

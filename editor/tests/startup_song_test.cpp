@@ -1,6 +1,6 @@
 // The soundtrack the launcher names: loaded at start-up through the load dialog's loader, or
 // left alone with the empty song when the loader refuses it or the name is not a plain one.
-#include "editor/startup_song.h"
+#include "editor/session/startup_song.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "editor/editor.h"
+#include "editor/session/startup.h"
 #include "pc/dos_api/dos_calls.h"
 
 namespace editor {

@@ -5,7 +5,8 @@
 #include <deque>
 #include <functional>
 
-#include "editor/main_loop.h"
+#include "editor/playback.h"
+#include "editor/structure/structure_loop.h"
 #include "editor/tests/editor_rig.h"
 
 namespace editor::testing {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "editor/editor.h"
-#include "editor/main_loop.h"
-#include "editor/main_screen.h"
+#include "editor/structure/main_screen.h"
+#include "editor/structure/structure_loop.h"
 #include "editor/tests/editor_rig.h"
 
 namespace editor {
@@ -64,7 +64,7 @@ std::vector<uint8_t> Furniture(pc::Machine& machine) {
 
 void ExpectWithinLimits(const Editor& editor) {
   const song::SongHeader& header = editor.soundtrack.header;
-  const player::StructureEditorState& s = editor.structure;
+  const editor::StructureEditorState& s = editor.structure;
   ASSERT_LE(s.orderTop, 120);
   ASSERT_LE(s.orderRow, 7);
   ASSERT_LE(s.orderColumn, 1);

@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "editor/editor.h"
+#include "editor/session/startup.h"
 #include "editor/tests/editor_rig.h"
-#include "editor/track_settings.h"
+#include "editor/track_settings/track_settings.h"
 #include "pc/dos_api/dos_calls.h"
 #include "song/instrument_tables.h"
 
@@ -83,7 +84,7 @@ class RandomRun : public pc::Frontend {
 
  private:
   void Check() {
-    const player::PatternEditorState& p = editor_.pattern;
+    const editor::PatternEditorState& p = editor_.pattern;
     ASSERT_LE(p.firstTrack, 24);
     ASSERT_LE(p.cursorColumn, 39);
     ASSERT_LE(p.settingsField, 4);

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "editor/main_loop.h"
+#include "editor/structure/structure_loop.h"
 #include "editor/tests/editor_rig.h"
 
 namespace editor::testing {

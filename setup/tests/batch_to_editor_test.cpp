@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "cli/launcher.h"
-#include "editor/command_line.h"
 #include "editor/editor.h"
+#include "editor/session/command_line.h"
+#include "editor/session/startup.h"
 #include "pc/dos_psp.h"
 #include "setup/devices.h"
 

@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     player::StartParams start;
     start.gmMode = track.header.savedGmMode() != 0 ? 1 : 0;
     player.Start(start);
-    for (int tick = 0; tick < kTicksPlayed && player.playing == player::kPlaying; ++tick) {
+    for (int tick = 0; tick < kTicksPlayed && player.Playing(); ++tick) {
       if (player.Tick() == player::TickResult::IllegalJump) player.Stop();
     }
     player.Stop();

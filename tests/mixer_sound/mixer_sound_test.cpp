@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cli/offline_run.h"
-#include "editor/mixer_panel.h"
+#include "editor/dialogs/mixer_panel.h"
 #include "editor/tests/key_steps.h"
 #include "pc/sound/synth/offline_renderer.h"
 #include "pc/sound/synth/tests/bands.h"

@@ -10,7 +10,7 @@ constexpr uint8_t kEndPattern = 0x0F;
 PlaybackRig::PlaybackRig(pc::Machine& machine, const RowSong& song)
     : machine(machine),
       player(machine.ports),
-      timer(player::TimerTickParts{machine.memory, machine.ports, machine.dos, player, structure,
+      timer(editor::TimerTickParts{machine.memory, machine.ports, machine.dos, player, structure,
                                    pattern}),
       song_(song) {
   // The program keeps only its image, as start-up does, so pattern blocks can be had.

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
+#include "editor/timer/timer_tick.h"
 #include "pc/machine.h"
 #include "player/player.h"
-#include "player/timer_tick.h"
 #include "song/soundtrack.h"
 
 namespace timing {
@@ -46,9 +46,9 @@ class PlaybackRig {
   pc::Machine& machine;
   song::Soundtrack soundtrack;
   player::Player player;
-  player::StructureEditorState structure;
-  player::PatternEditorState pattern;
-  player::TimerTick timer;
+  editor::StructureEditorState structure;
+  editor::PatternEditorState pattern;
+  editor::TimerTick timer;
 
  private:
   RowSong song_;
