@@ -8,9 +8,9 @@
 
 #include "editor/session/startup_song.h"
 #include "pc/dos_names.h"
-#include "pc/host/console.h"
-#include "pc/host/host_files.h"
-#include "pc/host/processes.h"
+#include "pc/os/console.h"
+#include "pc/os/host_files.h"
+#include "pc/os/processes.h"
 
 namespace cli {
 namespace {

@@ -9,7 +9,7 @@
 #include "cli/launcher_words.h"
 #include "cli/sound_tools.h"
 #include "cli/tools.h"
-#include "pc/host/console.h"
+#include "pc/os/console.h"
 
 int main(int argc, char** argv) {
   // Ctrl+C, SIGTERM and SIGHUP are the program's from the start: every tool ends in order.

@@ -1,8 +1,8 @@
 #include "cli/offline_run.h"
 
-#include "pc/host/console.h"
 #include "pc/machine.h"
 #include "pc/mpu401.h"
+#include "pc/os/console.h"
 #include "player/timer_program.h"
 
 namespace cli {

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <random>
 
-#include "pc/host/console.h"
+#include "pc/os/console.h"
 
 namespace cli {
 namespace {

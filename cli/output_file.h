@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "pc/host/host_files.h"
+#include "pc/os/host_files.h"
 
 namespace cli {
 

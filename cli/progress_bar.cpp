@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "pc/host/console.h"
+#include "pc/os/console.h"
 
 namespace cli {
 

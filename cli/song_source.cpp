@@ -1,7 +1,7 @@
 #include "cli/song_source.h"
 
 #include "pc/dos_api/dos_calls.h"
-#include "pc/host/host_files.h"
+#include "pc/os/host_files.h"
 #include "song/soundtrack_file.h"
 
 namespace cli {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "cli/tools.h"
-#include "pc/host/console.h"
+#include "pc/os/console.h"
 
 int main(int argc, char** argv) {
   pc::CatchInterrupt();

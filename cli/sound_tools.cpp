@@ -2,8 +2,8 @@
 
 #include "cli/install_layout.h"
 #include "cli/tools.h"
-#include "pc/host/host_files.h"
-#include "pc/host/processes.h"
+#include "pc/os/host_files.h"
+#include "pc/os/processes.h"
 
 namespace cli {
 

@@ -9,9 +9,9 @@
 #include "cli/song_run.h"
 #include "cli/song_source.h"
 #include "cli/tools.h"
-#include "pc/host/console.h"
 #include "pc/host/host_session.h"
 #include "pc/machine.h"
+#include "pc/os/console.h"
 
 namespace cli {
 namespace {

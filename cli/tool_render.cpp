@@ -5,8 +5,8 @@
 #include "cli/output_file.h"
 #include "cli/progress_bar.h"
 #include "cli/tools.h"
-#include "pc/host/console.h"
 #include "pc/host/host_session.h"
+#include "pc/os/console.h"
 #include "pc/sound/synth/offline_renderer.h"
 #include "pc/sound/synth/wav_writer.h"
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "cli/problem_detail.h"
-#include "pc/host/console.h"
+#include "pc/os/console.h"
 
 namespace cli {
 

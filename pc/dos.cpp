@@ -11,7 +11,7 @@
 #include "pc/dos_memory.h"
 #include "pc/dos_psp.h"
 #include "pc/dos_search.h"
-#include "pc/host/console.h"
+#include "pc/os/console.h"
 #include "pc/video.h"
 
 namespace pc {

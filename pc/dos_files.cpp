@@ -10,7 +10,7 @@
 
 #include "pc/dos_host_errors.h"
 #include "pc/dos_names.h"
-#include "pc/host/host_files.h"
+#include "pc/os/host_files.h"
 
 namespace pc {
 

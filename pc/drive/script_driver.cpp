@@ -6,8 +6,8 @@
 #include "pc/dos.h"
 #include "pc/drive/dumps.h"
 #include "pc/drive/screenshot.h"
-#include "pc/host/host_files.h"
 #include "pc/machine.h"
+#include "pc/os/host_files.h"
 
 namespace pc {
 

@@ -12,10 +12,10 @@
 #include <thread>
 
 #include "pc/drive/script_driver.h"
-#include "pc/host/console.h"
 #include "pc/host/host_session.h"
 #include "pc/host/window_choice.h"
 #include "pc/machine.h"
+#include "pc/os/console.h"
 
 extern char** environ;
 

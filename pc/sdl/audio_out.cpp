@@ -32,7 +32,7 @@ bool AudioOut::Open(const char* driver) {
   // SDL picks its audio driver when the subsystem starts; the hint is what SDL_AUDIODRIVER
   // would say.
   if (driver) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
-  // SIGINT and SIGTERM are the program's own (pc/host/console.h), not SDL's quit events.
+  // SIGINT and SIGTERM are the program's own (pc/os/console.h), not SDL's quit events.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     if (driver) SDL_ResetHint(SDL_HINT_AUDIODRIVER);

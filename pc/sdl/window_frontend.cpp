@@ -67,7 +67,7 @@ bool WindowFrontend::Open(std::string& error) {
   // The window surface is the window's own pixels (shared memory under X11), not a texture of
   // a renderer SDL would otherwise make behind it.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  // SIGINT and SIGTERM are the program's own (pc/host/console.h), not SDL's quit events.
+  // SIGINT and SIGTERM are the program's own (pc/os/console.h), not SDL's quit events.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = std::string("cannot open a window (") + SDL_GetError() +

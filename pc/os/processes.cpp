@@ -1,4 +1,4 @@
-#include "pc/host/processes.h"
+#include "pc/os/processes.h"
 
 #include <spawn.h>
 #include <stdlib.h>

@@ -1,4 +1,4 @@
-#include "pc/host/host_files.h"
+#include "pc/os/host_files.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "pc/host/console.h"
+#include "pc/os/console.h"
 
 namespace pc {
 namespace {

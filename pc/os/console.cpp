@@ -1,4 +1,4 @@
-#include "pc/host/console.h"
+#include "pc/os/console.h"
 
 #include <signal.h>
 #include <sys/ioctl.h>

@@ -1,6 +1,6 @@
 // The signals a program polls: the first one's number and status, and Ctrl+C left to a child
 // program that owns the terminal.
-#include "pc/host/console.h"
+#include "pc/os/console.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
