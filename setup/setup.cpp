@@ -116,17 +116,17 @@ void RunSetup(Setup& setup) {
   pc::Machine& machine = setup.machine;
   ui::UiToolkit& ui = setup.toolkit;
 
-  // 1. Only the program's own block; video mode and verify flag remembered, verify on.
+  // Only the program's own block; video mode and verify flag remembered, verify on.
   pc::dos::Resize(machine.dos, machine.dos.PspSegment(), machine.dos.Config().imageParagraphs);
   setup.startVideoMode = machine.video.GetMode();
   setup.startVerifyFlag = uint8_t(pc::dos::GetVerify(ui.Guard()).ax);
   pc::dos::SetVerify(ui.Guard(), 1);
 
-  // 2, 3.
+  // The setup's screen and the question it asks.
   DrawScreen(setup);
   DrawPrompt(setup, texts::kSelectDevice);
 
-  // 4 to 6.
+  // The device from the menu, and its port address when the device has one; Esc ends here.
   uint8_t choice = ui.PickList({.x = kMenuX,
                                 .y = kMenuY,
                                 .listAttribute = kMenuListAttribute,
@@ -141,10 +141,11 @@ void RunSetup(Setup& setup) {
   uint8_t digit = kDefaultAddressDigit;
   if (AsksForAddress(device) && !AskAddress(setup, digit)) EndSetup(setup);
 
-  // 7. A failure has been shown by the guard; the setup ends all the same.
+  // The batch file the launcher runs. A failure has been shown by the guard; the setup ends all
+  // the same.
   WriteBatchFile(ui.Guard(), kBatchFileName, BatchText(device, digit));
 
-  // 8.
+  // Back to the video mode and verify flag it found, with the farewell.
   EndSetup(setup);
 }
 

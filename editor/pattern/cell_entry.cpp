@@ -31,7 +31,7 @@ bool CellUnderCursor(Editor& editor, CursorCell& out) {
   return true;
 }
 
-// Steps 2 to 4 of note entry: write, let it sound unless the music plays, step down.
+// A note key once its note is known: write it, let it sound unless the music plays, step down.
 void WriteNote(Editor& editor, const CursorCell& at, uint8_t note) {
   editor.edits.BeginAction(EditAction::Note);
   editor.edits.SetNote(at.pattern, at.track, at.row, note);

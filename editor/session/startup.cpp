@@ -162,35 +162,35 @@ void NewSong(Editor& editor) {
 void Startup(Editor& editor) {
   pc::Machine& machine = editor.machine;
 
-  // 1. Keep only the program image, so that pattern blocks and window save areas can be had.
+  // Keep only the program image, so that pattern blocks and window save areas can be had.
   pc::dos::Resize(machine.dos, machine.dos.PspSegment(), machine.dos.Config().imageParagraphs);
 
-  // 2. Video mode and verify flag, for Shutdown; verify on.
+  // Video mode and verify flag, for Shutdown; verify on.
   editor.startVideoMode = machine.video.GetMode();
   editor.startVerifyFlag = uint8_t(pc::dos::GetVerify(editor.toolkit.Guard()).ax);
   pc::dos::SetVerify(editor.toolkit.Guard(), kVerifyOn);
 
-  // 3, 4.
+  // The splash picture waits for a key, then the text mode the editor draws in.
   ShowSplash(editor);
   machine.video.SetMode(pc::kTextMode);
 
-  // 5.
+  // The options of the command line choose the MIDI mode; a malformed one ends the program.
   CommandLineResult options =
       ParseCommandLine(machine.memory.At(machine.dos.PspSegment(), pc::kPspTailLength));
   if (options.malformed) EndEarly(editor, texts::kWhat, false);
   editor.midiMode = options.mode;
 
-  // 6.
+  // The AWE32 path readies the card before anything is sent to it.
   if (editor.midiMode.useMpu == 0) PrepareAwe32(editor);
 
-  // 7.
+  // The MPU-401 into UART mode: from here on MIDI may be sent.
   PrintThroughGuard(editor, texts::kInitializingMpu);
   if (editor.player.port.Init(editor.midiMode.mpuPort) == player::MpuPort::kInitFailed) {
     EndEarly(editor, texts::kMpuFailed, false);
   }
   editor.stage = StartupStage::PortReady;
 
-  // 8 to 11.
+  // The editor's screen, the timer interrupt, and the empty soundtrack it starts with.
   SetupTextScreen(editor);
   DrawMainFrames(editor);
   editor.timer.TimerInstall();
