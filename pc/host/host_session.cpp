@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "pc/sdl/audio_out.h"
+
 namespace pc {
 namespace {
 
@@ -35,7 +37,11 @@ HostSession::~HostSession() {
 }
 
 void HostSession::StartDevices(const SoundOptions& options) {
-  sound_ = CreateSoundSystem(*machine_, options);
+  // The session owns the devices: the embedded synthesizer's audio goes to SDL's device unless
+  // the caller chose another output.
+  SoundOptions withAudio = options;
+  if (!withAudio.audioOutput) withAudio.audioOutput = MakeSdlAudioOutput;
+  sound_ = CreateSoundSystem(*machine_, withAudio);
   SayNewProblems();
 }
 

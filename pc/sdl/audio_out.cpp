@@ -11,6 +11,11 @@ namespace pc {
 AudioOut::AudioOut(EmbeddedSynth& synth, AudioOutOptions options)
     : synth_(synth), options_(std::move(options)) {}
 
+std::unique_ptr<AudioOutput> MakeSdlAudioOutput(EmbeddedSynth& synth,
+                                                const AudioOutOptions& options) {
+  return std::make_unique<AudioOut>(synth, options);
+}
+
 AudioOut::~AudioOut() {
   Stop();
 }

@@ -5,42 +5,30 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "pc/sound/audio_output.h"
 
 namespace pc {
 
-class EmbeddedSynth;
-
-struct AudioOutOptions {
-  // Frames per device buffer (a power of two). Timing does not depend on it: messages land on
-  // the synthesizer's block grid however large the device's buffer is.
-  int bufferFrames = 1024;
-  // An SDL audio driver to use ("" lets SDL choose, as SDL_AUDIODRIVER does).
-  std::string driver;
-  // Keep the synthesizer's sample clock in step with machine time (EmbeddedSynth::FollowClock)
-  // against the device's own clock. The program's sound system asks for it; tests that compare
-  // samples across buffer sizes on SDL's dummy or disk driver, whose clocks run a few percent
-  // off, leave it off.
-  bool followDeviceClock = false;
-};
-
-class AudioOut {
+class AudioOut : public AudioOutput {
  public:
   AudioOut(EmbeddedSynth& synth, AudioOutOptions options = {});
-  ~AudioOut();
+  ~AudioOut() override;
   AudioOut(const AudioOut&) = delete;
   AudioOut& operator=(const AudioOut&) = delete;
 
   // Opens the device at the synthesizer's rate (stereo float), anchors the synthesizer's
   // sample clock at machine time `machineNowNs` and starts the callback. False only when not
   // even the dummy driver opens.
-  bool Start(int64_t machineNowNs);
+  bool Start(int64_t machineNowNs) override;
   // Stops the callback and closes the device; the synthesizer is not touched afterwards.
-  void Stop();
+  void Stop() override;
   bool Running() const { return device_ != 0; }
 
   // Why the real device could not be used, or "" when it could.
-  std::string Problem() const { return problem_; }
+  std::string Problem() const override { return problem_; }
   // The SDL driver in use ("pulseaudio", "alsa", "dummy", "disk", ...), "" when stopped.
   std::string DriverName() const { return driverName_; }
   // Frames per callback that the device granted.
@@ -59,5 +47,9 @@ class AudioOut {
   std::string problem_;
   std::string driverName_;
 };
+
+// The SDL device for the sound devices' owner to hand them (an AudioOutputMaker).
+std::unique_ptr<AudioOutput> MakeSdlAudioOutput(EmbeddedSynth& synth,
+                                                const AudioOutOptions& options);
 
 }  // namespace pc

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "pc/mpu401.h"
-#include "pc/sdl/audio_out.h"
 #include "pc/sound/alsa_midi_sink.h"
 #include "pc/sound/awe32_card.h"
 #include "pc/sound/jack_midi_sink.h"
@@ -54,7 +53,7 @@ class HostSoundSystem : public SoundSystem {
   // mixer it reads.
   std::unique_ptr<Sb16Mixer> mixer_;
   std::unique_ptr<EmbeddedSynth> synth_;
-  std::unique_ptr<AudioOut> audio_;
+  std::unique_ptr<AudioOutput> audio_;
   std::unique_ptr<Awe32Card> card_;
   std::unique_ptr<JackMidiSink> jack_;
   std::unique_ptr<AlsaMidiSink> alsa_;
@@ -118,8 +117,8 @@ bool HostSoundSystem::StartSynth(const SoundOptions& options) {
   AudioOutOptions audioOptions;
   audioOptions.followDeviceClock = true;
   audioOptions.bufferFrames = options.audioBufferFrames;
-  audio_ = std::make_unique<AudioOut>(*synth_, audioOptions);
-  if (!audio_->Start(machine_.NowNs())) {
+  if (options.audioOutput) audio_ = options.audioOutput(*synth_, audioOptions);
+  if (!audio_ || !audio_->Start(machine_.NowNs())) {
     Report("The synthesizer cannot play: no audio device opens, not even SDL's dummy driver.");
     audio_.reset();
     return false;

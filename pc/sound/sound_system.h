@@ -6,6 +6,7 @@
 #include <string>
 
 #include "pc/machine.h"
+#include "pc/sound/audio_output.h"
 
 namespace pc {
 
@@ -21,6 +22,9 @@ struct SoundOptions {
   // frames and 48 kHz); a device that stutters wants a larger one.
   static constexpr int kDefaultAudioBufferFrames = 256;
   int audioBufferFrames = kDefaultAudioBufferFrames;
+  // Where the embedded synthesizer's audio goes, as the owner of the devices chooses (the host
+  // session: SDL's device). Unset, the synthesizer cannot play.
+  AudioOutputMaker audioOutput;
 };
 
 class SoundSystem {

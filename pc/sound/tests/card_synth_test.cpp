@@ -45,6 +45,7 @@ class CardSynthTest : public ::testing::Test {
     options.blaster = "A220 I5 D1 H5 P330 T6";
     options.soundFont = soundFont;
     options.audio = true;
+    options.audioOutput = MakeSdlAudioOutput;
     return CreateSoundSystem(machine, options);
   }
 
