@@ -13,9 +13,9 @@
 
 #include "pc/drive/script_driver.h"
 #include "pc/host/host_session.h"
-#include "pc/host/window_choice.h"
 #include "pc/machine.h"
 #include "pc/os/console.h"
+#include "pc/sdl/window_open.h"
 
 extern char** environ;
 

@@ -1,5 +1,5 @@
 // Builds without the SDL2 front-end: a window is never available.
-#include "pc/host/window_choice.h"
+#include "pc/sdl/window_open.h"
 
 namespace pc {
 

@@ -1,10 +1,11 @@
 // OpenWindowFrontend of builds with SDL2: whether a window can be seen at all, then the window.
+#include "pc/sdl/window_open.h"
+
 #include <SDL.h>
 
 #include <cstdlib>
 #include <cstring>
 
-#include "pc/host/window_choice.h"
 #include "pc/sdl/window.h"
 
 namespace pc {

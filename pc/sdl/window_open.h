@@ -1,4 +1,5 @@
-// The window front-end, when this build has one.
+// The window front-end, when this build has one (window_open.cpp; without SDL2,
+// pc/host/window_none.cpp says that no window can open).
 #pragma once
 
 #include <memory>
