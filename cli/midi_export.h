@@ -84,17 +84,23 @@ struct LoggedMessage {
   std::vector<uint8_t> bytes;  // with its status byte; a system exclusive from F0 to F7
 };
 
-// Where the log is cut into messages: at every status byte, but a system exclusive runs to its
-// F7 (only another F0 ends it sooner). Data bytes before any status form a message of their own.
+// Where the log is cut into messages, by the MIDI stream's own rule (pc::StartsMidiMessage): a
+// system exclusive runs to its F7, or to the next status byte when it has none. Data bytes
+// before any status form a message of their own.
 struct MessageCuts {
   bool open = false;
   bool inSysEx = false;
   // Whether `value` starts a message.
   bool Starts(uint8_t value) {
-    const bool starts = !open || (inSysEx ? value == 0xF0 : value >= 0x80);
+    const bool starts = !open || pc::StartsMidiMessage(value, inSysEx);
     open = true;
-    if (value == 0xF0) inSysEx = true;
-    if (value == 0xF7) inSysEx = false;
+    // Every byte is in one message, so a real-time byte inside a system exclusive ends it
+    // here, where the router would let the exclusive go on around it.
+    if (value == 0xF7) {
+      inSysEx = false;
+    } else if (starts && value >= 0x80) {
+      inSysEx = value == 0xF0;
+    }
     return starts;
   }
 };
@@ -195,7 +201,7 @@ class MidiFileWriter {
   // A byte TakesData did not take. Nearly always the status of the next channel message, at or
   // soon after the tick of the one before and with no tempo change due: that one is written here,
   // the rest is AnyOtherByte's (a system exclusive, open or starting, among it: only inside one
-  // does a status byte not start a message).
+  // does a status byte, its F7, not start a message).
   void OtherByte(uint64_t interrupt, uint8_t value) {
     if (value >= 0x80 && value != 0xF0 && open_ != Open::SysEx) {
       const uint64_t at = interrupt * timing_.ticksPerInterrupt;

@@ -37,7 +37,7 @@ bool MidiAssembler::Feed(uint8_t value, MidiMessage& out) {
       length_ = 0;
       return true;
     }
-    if (value & 0x80) {
+    if (StartsMidiMessage(value, inSysEx_)) {
       inSysEx_ = false;  // an unterminated exclusive message is dropped
       length_ = 0;
     } else {
@@ -45,7 +45,7 @@ bool MidiAssembler::Feed(uint8_t value, MidiMessage& out) {
       return false;
     }
   }
-  if (value & 0x80) {
+  if (StartsMidiMessage(value, inSysEx_)) {
     length_ = 0;
     if (value == 0xF0) {
       inSysEx_ = true;

@@ -32,6 +32,13 @@ class MidiSink {
 // its F7 end tells, and for real-time bytes).
 int MidiDataBytes(uint8_t status);
 
+// The one rule of where a message starts in a stream of MIDI bytes, for the router's assembler,
+// the export's cuts and its file writer: at every status byte, except the F7 that ends a system
+// exclusive, which belongs to it. A real-time byte (F8..FF) starts a message of its own.
+inline constexpr bool StartsMidiMessage(uint8_t value, bool inSysEx) {
+  return value >= 0x80 && !(inSysEx && value == 0xF7);
+}
+
 // What an MPU-401 hands its data bytes to.
 class MidiByteSink {
  public:

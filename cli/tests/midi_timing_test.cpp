@@ -257,3 +257,45 @@ TEST(MusicalTiming, DemoSongReadByMidoKeepsTheExactTimes) {
 
 }  // namespace
 }  // namespace cli::testing
+
+namespace cli::testing {
+namespace {
+
+// The export cuts the log where the router's assembler starts a message: every message the
+// assembler makes whole is one of the export's, in the same order, whatever the stream holds
+// (system exclusives with and without their end, status bytes inside them, messages cut short).
+// Running status and real-time bytes, which the player never sends, are left out: the export
+// keeps every byte in one message and cannot take a message apart around them.
+TEST(MessageCuts, TheExportCutsWhereTheRouterStartsAMessage) {
+  const uint8_t statuses[] = {0x90, 0x80, 0xB0, 0xC0, 0xD0, 0xE0, 0xF0, 0xF7, 0xF2, 0xF6};
+  std::mt19937 rng(11);
+  for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::vector<pc::MidiLogEntry> log;
+    // Each message starts with its status byte and is cut short now and then.
+    for (int m = 0; m < 40; ++m) {
+      const uint8_t status = statuses[rng() % std::size(statuses)];
+      log.push_back({uint64_t(m), status});
+      int data = status == 0xF0 ? int(rng() % 6) : pc::MidiDataBytes(status);
+      if (rng() % 4 == 0) data = int(rng() % (data + 1));
+      for (int d = 0; d < data; ++d) log.push_back({uint64_t(m), uint8_t(rng() % 0x80)});
+    }
+    std::vector<std::vector<uint8_t>> assembled;
+    pc::MidiAssembler assembler;
+    pc::MidiMessage message;
+    for (const pc::MidiLogEntry& entry : log) {
+      if (assembler.Feed(entry.value, message))
+        assembled.emplace_back(message.bytes.begin(), message.bytes.begin() + message.length);
+    }
+    std::vector<LoggedMessage> cut = SplitMessages(log);
+    size_t next = 0;
+    for (const std::vector<uint8_t>& whole : assembled) {
+      while (next < cut.size() && cut[next].bytes != whole) ++next;
+      ASSERT_LT(next, cut.size()) << "a message the router makes is not one the export cuts";
+      ++next;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace cli::testing
