@@ -8,7 +8,8 @@
 namespace cli {
 namespace {
 
-constexpr std::array<const char*, 5> kCommandNames = {"info", "play", "export", "render", "help"};
+constexpr std::array<const char*, 6> kCommandNames = {"info",   "play",  "export",
+                                                      "render", "ports", "help"};
 
 bool EndsWithTrk(const std::string& word) {
   if (word.size() < 4) return false;
@@ -114,10 +115,11 @@ const char* LauncherHelpText() {
          "  play SONG.TRK               play it in real time, with a progress line\n"
          "  export SONG.TRK OUT.mid     write it as a Standard MIDI File\n"
          "  render SONG.TRK OUT.wav     render the embedded synthesizer's audio to a WAV file\n"
+         "  ports                       the MIDI ports of this computer, by name\n"
          "\n"
          "Environment:\n"
          "  NOTEWRIGHT_MIDI_OUT   where the MIDI goes: synth (default), alsa[:NAME],\n"
-         "                        jack[:NAME] or none\n"
+         "                        jack[:NAME] or none (NAME as `ports` lists it, or a part)\n"
          "  NOTEWRIGHT_SOUNDFONT  another .sf2 file for the embedded synthesizer\n"
          "  NOTEWRIGHT_KEYS       positions: note keys by their place on a US keyboard\n"
          "  NOTEWRIGHT_DRIVE      a script that drives the program without a window\n"

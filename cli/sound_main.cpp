@@ -1,5 +1,5 @@
-// notewright-sound: the tools that make sound, play and render, as `notewright play` and
-// `notewright render` hand them their command line.
+// notewright-sound: the tools that need the sound libraries, play, render and ports, as
+// `notewright play`, `render` and `ports` hand them their command line.
 #include <string>
 #include <vector>
 
@@ -13,5 +13,6 @@ int main(int argc, char** argv) {
   arguments.erase(arguments.begin(), arguments.begin() + (arguments.empty() ? 0 : 1));
   if (name == "play") return cli::RunPlay(arguments);
   if (name == "render") return cli::RunRender(arguments);
+  if (name == "ports") return cli::RunPorts(arguments);
   return cli::UsageError(name.empty() ? "sound" : name, "no such command");
 }

@@ -8,7 +8,7 @@
 namespace cli {
 
 bool IsSoundToolName(const std::string& word) {
-  return word == "play" || word == "render";
+  return word == "play" || word == "render" || word == "ports";
 }
 
 int RunSoundTool(const std::string& name, const std::vector<std::string>& arguments,

@@ -70,6 +70,20 @@ constexpr const char* kRenderHelp =
     "  --rate HZ         sample rate, 8000 to 96000 (default 48000)\n" NW_PLAYBACK_OPTIONS
         NW_EXIT_STATUS;
 
+constexpr const char* kPortsHelp =
+    "Usage: notewright ports [--json]\n"
+    "\n"
+    "Lists the MIDI ports of this computer, one a line: the direction (out: the program's\n"
+    "MIDI can go there; in: MIDI comes from there), the kind (synth, jack, alsa) and the\n"
+    "name, with a JACK port's aliases (PipeWire names ALSA devices that way). An output's\n"
+    "name, or a part of it, is what NOTEWRIGHT_MIDI_OUT takes after jack: or alsa:; an\n"
+    "exact name wins over a part. Lines starting with # say why a kind is missing. It asks\n"
+    "a running JACK server and never starts one.\n"
+    "\n"
+    "  --json            the same as one JSON object: \"ports\" (kind, direction, name,\n"
+    "                    the NOTEWRIGHT_MIDI_OUT setting of an output, a JACK port's\n"
+    "                    aliases, an ALSA port's client:port address) and \"notes\"\n";
+
 }  // namespace
 
 const char* HelpText(const std::string& name) {
@@ -77,6 +91,7 @@ const char* HelpText(const std::string& name) {
   if (name == "play") return kPlayHelp;
   if (name == "export") return kExportHelp;
   if (name == "render") return kRenderHelp;
+  if (name == "ports") return kPortsHelp;
   return "";
 }
 

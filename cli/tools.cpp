@@ -8,7 +8,8 @@
 namespace cli {
 
 bool IsToolName(const std::string& word) {
-  return word == "info" || word == "play" || word == "export" || word == "render";
+  return word == "info" || word == "play" || word == "export" || word == "render" ||
+         word == "ports";
 }
 
 int RunTool(const std::string& name, const std::vector<std::string>& arguments) {

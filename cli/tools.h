@@ -1,4 +1,4 @@
-// The sub-commands of `notewright`: info, play, export and render.
+// The sub-commands of `notewright`: info, play, export, render and ports.
 #pragma once
 
 #include <string>
@@ -19,6 +19,8 @@ int RunInfo(const std::vector<std::string>& arguments);
 int RunPlay(const std::vector<std::string>& arguments);
 int RunExport(const std::vector<std::string>& arguments);
 int RunRender(const std::vector<std::string>& arguments);
+// The MIDI ports of this computer (a sound tool: it asks JACK and ALSA).
+int RunPorts(const std::vector<std::string>& arguments);
 
 // The --help text of a tool.
 const char* HelpText(const std::string& name);

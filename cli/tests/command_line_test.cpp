@@ -137,7 +137,7 @@ TEST_F(CommandLineTest, BadUsageExitsWithTwo) {
 }
 
 TEST_F(CommandLineTest, EveryToolHasHelp) {
-  for (const char* tool : {"info", "play", "export", "render"}) {
+  for (const char* tool : {"info", "play", "export", "render", "ports"}) {
     SCOPED_TRACE(tool);
     ToolRun run = RunNotewright({tool, "--help"}, dir_.Path());
     EXPECT_EQ(run.status, 0);
@@ -169,6 +169,24 @@ TEST_F(CommandLineTest, TheLauncherLoadsNoSoundLibrary) {
       RunNotewright({"render", "good.trk", "out.wav", "--max-seconds", "1"}, dir_.Path());
   EXPECT_EQ(render.status, 0) << render.err;
   EXPECT_TRUE(std::filesystem::is_regular_file(dir_ / "out.wav"));
+}
+
+// Without a JACK server or an ALSA sequencer (as in these runs), the list holds the embedded
+// synthesizer and says why the other kinds are missing, as text and as JSON.
+TEST_F(CommandLineTest, PortsListsTheSynthesizerAndSaysWhatIsMissing) {
+  ToolRun text = RunNotewright({"ports"}, dir_.Path());
+  EXPECT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(text.out.rfind("out  synth  the embedded synthesizer\n", 0), 0u) << text.out;
+  EXPECT_NE(text.out.find("# JACK: no JACK server is running\n"), std::string::npos) << text.out;
+  ToolRun json = RunNotewright({"ports", "--json"}, dir_.Path());
+  EXPECT_EQ(json.status, 0) << json.err;
+  EXPECT_EQ(json.out.rfind("{\"ports\": [\n  {\"kind\": \"synth\", \"direction\": \"out\", "
+                           "\"name\": \"synth\", \"setting\": \"synth\"}\n],\n\"notes\": [",
+                           0),
+            0u)
+      << json.out;
+  ToolRun bad = RunNotewright({"ports", "--loud"}, dir_.Path());
+  EXPECT_EQ(bad.status, 2);
 }
 
 TEST_F(CommandLineTest, PlayStopsAtTheTimeLimit) {

@@ -5,6 +5,7 @@
 
 #include "pc/sound/library_log.h"
 #include "pc/sound/midi_out_choice.h"
+#include "pc/sound/midi_ports.h"
 
 namespace pc {
 
@@ -36,13 +37,12 @@ std::unique_ptr<AlsaMidiSink> AlsaMidiSink::Open(const std::string& destination,
       sink->out_->openVirtualPort("notewright");
       sink->portName_ = "notewright (virtual)";
     } else {
+      std::vector<std::string> names;
       unsigned count = sink->out_->getPortCount();
-      for (unsigned i = 0; i < count; ++i) {
-        std::string name = sink->out_->getPortName(i);
-        if (!MidiPortMatches(name, destination)) continue;
-        sink->out_->openPort(i, "midi_out");
-        sink->portName_ = name;
-        break;
+      for (unsigned i = 0; i < count; ++i) names.push_back(sink->out_->getPortName(i));
+      if (int chosen = FindMidiPort(names, destination); chosen >= 0) {
+        sink->out_->openPort(unsigned(chosen), "midi_out");
+        sink->portName_ = names[size_t(chosen)];
       }
       if (sink->portName_.empty()) {
         problem =

@@ -8,8 +8,10 @@
 #include <thread>
 
 #include "pc/machine.h"
+#include "pc/sound/jack_port_names.h"
 #include "pc/sound/library_log.h"
 #include "pc/sound/midi_out_choice.h"
+#include "pc/sound/midi_ports.h"
 
 namespace pc {
 
@@ -84,15 +86,14 @@ std::unique_ptr<JackMidiSink> JackMidiSink::Open(const std::string& destination,
   sink->active_ = true;
 
   if (!destination.empty()) {
-    const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput);
-    for (int i = 0; ports && ports[i]; ++i) {
-      if (!MidiPortMatches(ports[i], destination)) continue;
-      if (jack_connect(client, jack_port_name(sink->client_->port), ports[i]) == 0) {
-        sink->connectedTo_ = ports[i];
+    JackPortNames ports = ListJackMidiPorts(client, JackPortIsInput);
+    int chosen = FindMidiPort(ports.names, destination, ports.aliases);
+    if (chosen >= 0) {
+      const std::string& target = ports.names[size_t(chosen)];
+      if (jack_connect(client, jack_port_name(sink->client_->port), target.c_str()) == 0) {
+        sink->connectedTo_ = target;
       }
-      break;
     }
-    if (ports) jack_free(ports);
     if (sink->connectedTo_.empty()) {
       problem = "JACK: no MIDI input port matching \"" + destination +
                 "\" could be connected; connect " + jack_port_name(sink->client_->port) +

@@ -16,8 +16,9 @@ namespace pc {
 
 class JackMidiSink : public MidiSink {
  public:
-  // Opens the client and activates it; connects "midi_out" to the first input port whose
-  // name contains `destination` (none when it is empty). Null, with `problem` set, when no
+  // Opens the client and activates it; connects "midi_out" to the input port named exactly
+  // `destination` (or with that alias), else to the first whose name contains it (none when it
+  // is empty). Null, with `problem` set, when no
   // server answers or the port cannot be made. `machineStartNs` is the machine's time origin
   // on the monotonic clock.
   static std::unique_ptr<JackMidiSink> Open(const std::string& destination, int64_t machineStartNs,

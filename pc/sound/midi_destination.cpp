@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "pc/sound/alsa_midi_sink.h"
+#include "pc/sound/jack_port_names.h"
 #include "pc/sound/library_log.h"
 #include "pc/sound/midi_out_choice.h"
+#include "pc/sound/midi_ports.h"
 #include "pc/sound/synth/sound_fonts.h"
 
 namespace pc {
@@ -25,11 +27,11 @@ std::string Alsa(const std::string& name) {
   try {
     RtMidiOut out(RtMidi::LINUX_ALSA, "notewright-probe");
     if (name.empty()) return "the ALSA port notewright (virtual)";
+    std::vector<std::string> names;
     unsigned count = out.getPortCount();
-    for (unsigned i = 0; i < count; ++i) {
-      std::string port = out.getPortName(i);
-      if (MidiPortMatches(port, name)) return "the ALSA port " + port;
-    }
+    for (unsigned i = 0; i < count; ++i) names.push_back(out.getPortName(i));
+    if (int chosen = FindMidiPort(names, name); chosen >= 0)
+      return "the ALSA port " + names[size_t(chosen)];
   } catch (const std::exception&) {
   }
   return kNoMidiDestination;
@@ -45,11 +47,9 @@ std::string Jack(const std::string& name) {
   if (name.empty()) {
     found = "the JACK port notewright:midi_out (not connected)";
   } else {
-    const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput);
-    for (int i = 0; ports && ports[i] && found.empty(); ++i) {
-      if (MidiPortMatches(ports[i], name)) found = std::string("the JACK port ") + ports[i];
-    }
-    if (ports) jack_free(ports);
+    JackPortNames ports = ListJackMidiPorts(client, JackPortIsInput);
+    if (int chosen = FindMidiPort(ports.names, name, ports.aliases); chosen >= 0)
+      found = "the JACK port " + ports.names[size_t(chosen)];
   }
   jack_client_close(client);
   return found.empty() ? kNoMidiDestination : found;

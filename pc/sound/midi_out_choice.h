@@ -10,17 +10,12 @@ enum class MidiOutKind { Synth, Alsa, Jack, None };
 
 struct MidiOutChoice {
   MidiOutKind kind = MidiOutKind::Synth;
-  std::string portName;  // part of the destination port's name; "" for none given
+  std::string portName;  // the destination port's name or a part of it; "" for none given
   std::string problem;   // set when the value was not understood (kind is then kNone)
 };
 
 // "" or "synth", "alsa[:NAME]", "jack[:NAME]", "none"; anything else is a problem.
 MidiOutChoice ParseMidiOut(const std::string& value);
-
-// A destination port is the first one whose name contains the NAME part of the value.
-inline bool MidiPortMatches(const std::string& portName, const std::string& name) {
-  return portName.find(name) != std::string::npos;
-}
 
 inline constexpr uint16_t kDefaultMixerBase = 0x220;
 

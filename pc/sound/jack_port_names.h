@@ -1,0 +1,20 @@
+// The JACK MIDI ports of one direction with their aliases, as the sinks and the port list match
+// a name a user gave against them.
+#pragma once
+
+#include <jack/jack.h>
+
+#include <string>
+#include <vector>
+
+namespace pc {
+
+struct JackPortNames {
+  std::vector<std::string> names;
+  std::vector<std::vector<std::string>> aliases;  // at the same index as `names`
+};
+
+// `flags` as jack_get_ports takes them (JackPortIsInput: the ports MIDI can be sent to).
+JackPortNames ListJackMidiPorts(jack_client_t* client, unsigned long flags);
+
+}  // namespace pc
