@@ -12,6 +12,7 @@
 #include "editor/startup_song.h"
 #include "editor/texts.h"
 #include "pc/dos_api/dos_calls.h"
+#include "pc/dos_files.h"
 #include "pc/dos_psp.h"
 
 namespace editor {
@@ -166,6 +167,8 @@ void Startup(Editor& editor) {
   editor.startVideoMode = machine.video.GetMode();
   editor.startVerifyFlag = uint8_t(pc::dos::GetVerify(editor.toolkit.Guard()).ax);
   pc::dos::SetVerify(editor.toolkit.Guard(), kVerifyOn);
+  // What saves of killed runs left half-written in the current directory goes.
+  pc::RemoveDeadSaves(machine.dos.Config().directory);
 
   // 3, 4.
   ShowSplash(editor);

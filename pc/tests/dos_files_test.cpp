@@ -89,9 +89,9 @@ TEST_F(DosFilesTest, ASaveRemovesTheLeftoversOfKilledSavesOfItsName) {
   if (ended == 0) _exit(0);
   ASSERT_GT(ended, 0);
   waitpid(ended, nullptr, 0);
-  const std::string dead = ".SONG.TRK.nw" + std::to_string(ended) + "-0";
-  const std::string running = ".SONG.TRK.nw" + std::to_string(getppid()) + "-0";
-  const std::string otherName = ".OTHER.TRK.nw" + std::to_string(ended) + "-0";
+  const std::string dead = ".SONG.TRK." + std::to_string(ended) + "-00000000.part";
+  const std::string running = ".SONG.TRK." + std::to_string(getppid()) + "-00000000.part";
+  const std::string otherName = ".OTHER.TRK." + std::to_string(ended) + "-00000000.part";
   for (const std::string& name : {dead, running, otherName}) WriteHostFile(scratch / name, "half");
   DosResult created = Create(dos, "SONG.TRK");
   ASSERT_FALSE(created.carry);
