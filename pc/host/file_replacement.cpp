@@ -74,6 +74,27 @@ bool IsNonceDigit(char c) {
   return IsDigit(c) || (c >= 'a' && c <= 'f');
 }
 
+// The path `path` leads to through its symbolic links; the last need not exist. 0 or the errno
+// (ELOOP for a loop).
+int FollowLinks(const std::string& path, std::string& target) {
+  target = path;
+  for (int hops = 0; hops <= kMaxLinks; ++hops) {
+    struct stat info {};
+    if (lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return 0;
+    char buffer[PATH_MAX];
+    ssize_t length = readlink(target.c_str(), buffer, sizeof buffer - 1);
+    if (length < 0) return errno;
+    std::string next(buffer, size_t(length));
+    if (next.empty() || next[0] != '/') {
+      // A relative link is relative to the directory that holds it.
+      size_t slash = target.rfind('/');
+      next = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + next;
+    }
+    target = next;
+  }
+  return ELOOP;
+}
+
 }  // namespace
 
 std::string TemporaryNameFor(const std::string& fileName, int pid, uint32_t nonce, long nameMax) {
@@ -108,25 +129,6 @@ void RemoveDeadTemporaries(const std::string& directory, const std::string& file
   if (directoryFd < 0) return;
   RemoveDeadTemporariesAt(directoryFd, fileName, NameMaxOf(directoryFd));
   close(directoryFd);
-}
-
-int FollowLinks(const std::string& path, std::string& target) {
-  target = path;
-  for (int hops = 0; hops <= kMaxLinks; ++hops) {
-    struct stat info {};
-    if (lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return 0;
-    char buffer[PATH_MAX];
-    ssize_t length = readlink(target.c_str(), buffer, sizeof buffer - 1);
-    if (length < 0) return errno;
-    std::string next(buffer, size_t(length));
-    if (next.empty() || next[0] != '/') {
-      // A relative link is relative to the directory that holds it.
-      size_t slash = target.rfind('/');
-      next = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + next;
-    }
-    target = next;
-  }
-  return ELOOP;
 }
 
 FileReplacement::~FileReplacement() {

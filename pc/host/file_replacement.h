@@ -67,8 +67,4 @@ int TemporaryNameWriter(const std::string& name, long nameMax, const std::string
 // with `fileName` only those made for it.
 void RemoveDeadTemporaries(const std::string& directory, const std::string& fileName = "");
 
-// The path `path` leads to through its symbolic links; the last need not exist. 0 or the errno
-// (ELOOP for a loop).
-int FollowLinks(const std::string& path, std::string& target);
-
 }  // namespace pc

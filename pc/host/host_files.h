@@ -1,6 +1,7 @@
 // Host files as the command-line tools and the script driver meet them: inputs that may be
-// anything a path can name (a directory, a FIFO, a device, a huge file), and outputs that may
-// be links, devices or pipes. Failures are values with a message naming the path.
+// anything a path can name (a directory, a FIFO, a device, a huge file), and outputs that are
+// devices or pipes (a file is replaced whole through pc/host/file_replacement.h). Failures are
+// values with a message naming the path.
 #pragma once
 
 #include <cstddef>
