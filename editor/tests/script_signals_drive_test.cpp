@@ -38,12 +38,14 @@ TEST_P(ScriptSignal, EndsALongTickInOrder) {
   const fs::path script = drive.Directory().string() + ".script";
   const fs::path output = drive.Directory().string() + ".stdout";
   const fs::path state = drive.Directory().string() + ".state";
-  std::ofstream(script) << "key Space\ntick 1000000000\n";
+  const fs::path dumps = drive.Directory().string() + ".dumps";
+  // The cell dump says the editor waits in its main loop; the ticks follow at once.
+  std::ofstream(script) << "key Space\ncell 0 0\ntick 1000000000\n";
 
   std::vector<std::string> words = {NOTEWRIGHT_EDITOR, "/MIDI330"};
   std::vector<std::string> environment = {
       "NOTEWRIGHT_DRIVE=" + script.string(),
-      "NOTEWRIGHT_DRIVE_OUT=" + drive.Directory().string() + ".dumps",
+      "NOTEWRIGHT_DRIVE_OUT=" + dumps.string(),
       "SDL_AUDIODRIVER=dummy",
       "SDL_VIDEODRIVER=dummy",
       "XDG_STATE_HOME=" + state.string(),
@@ -61,8 +63,11 @@ TEST_P(ScriptSignal, EndsALongTickInOrder) {
   ASSERT_EQ(posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
   posix_spawn_file_actions_destroy(&actions);
 
-  // Long enough for start-up to be done and the ticks to run.
-  std::this_thread::sleep_for(500ms);
+  std::error_code ignored;
+  for (auto waited = 0ms; waited < 20000ms && fs::file_size(dumps, ignored) == 0; waited += 10ms) {
+    std::this_thread::sleep_for(10ms);
+  }
+  std::this_thread::sleep_for(100ms);
   ASSERT_EQ(kill(child, GetParam().signal), 0);
   int status = 0;
   bool ended = false;
@@ -82,14 +87,13 @@ TEST_P(ScriptSignal, EndsALongTickInOrder) {
   text << printed.rdbuf();
   EXPECT_NE(text.str().find("Amber Quarry sends kisses..."), std::string::npos) << text.str();
   int journals = 0;
-  std::error_code ignored;
   for (const auto& entry : fs::recursive_directory_iterator(state, ignored)) {
     journals += entry.path().extension() == ".journal" ? 1 : 0;
   }
   EXPECT_EQ(journals, 0);
   fs::remove(script, ignored);
   fs::remove(output, ignored);
-  fs::remove(drive.Directory().string() + ".dumps", ignored);
+  fs::remove(dumps, ignored);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ScriptSignal,
