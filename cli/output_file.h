@@ -1,13 +1,14 @@
-// An output that appears whole or not at all: written under a temporary name beside the file it
-// replaces and renamed over it only when every byte is out. A symbolic link is written through
-// (the temporary file goes beside its target, which is replaced in place); a device or FIFO
-// (/dev/stdout, a pipe) is written to directly. The output may never be the input itself.
+// An output that appears whole or not at all: a regular file (or a symbolic link to one, or a
+// name not yet taken) is replaced through pc::FileReplacement, which writes a temporary file
+// beside the final target and renames it over the target only when every byte is out; a device
+// or FIFO (/dev/stdout, a pipe) is written to directly. The output may never be the input itself.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "pc/os/file_replacement.h"
 #include "pc/os/host_files.h"
 
 namespace cli {
@@ -35,7 +36,7 @@ class OutputFile {
   // cannot go back, and keeps what was written first.
   void WriteAt(uint64_t offset, const void* data, size_t size);
   // Whether WriteAt can go back: false for a pipe or a device.
-  bool Seekable() const { return writer_.Seekable(); }
+  bool Seekable() const { return replacement_.Active() || stream_.Seekable(); }
   bool Ok() const { return error_.empty(); }
   // Closes and renames; false with a message when any write, the close or the rename failed.
   bool Commit(std::string& error);
@@ -43,17 +44,11 @@ class OutputFile {
  private:
   void Discard();
 
-  std::string path_;       // as given, for messages
-  std::string target_;     // where the bytes end up
-  std::string temporary_;  // "" when written directly
-  pc::HostWriter writer_;
+  std::string path_;  // as given, for messages
+  pc::FileReplacement replacement_;
+  pc::HostWriter stream_;  // a device or FIFO, written directly
   std::string error_;
   bool committed_ = false;
 };
-
-// The temporary name for `target` by process `pid`: ".NAME.PID-XXXXXXXX.part" beside it.
-std::string TemporaryNameFor(const std::string& target, int pid);
-// Removes the temporary files beside `target` whose writing process has ended.
-void RemoveLeftovers(const std::string& target);
 
 }  // namespace cli

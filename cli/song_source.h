@@ -19,9 +19,9 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitRefused = 1;  // file unreadable or refused, illegal jump, device failure
 inline constexpr int kExitUsage = 2;
 
-// The largest input read: the largest soundtrack the format allows (every pattern coded at its
-// longest), and a little room for bytes after the last pattern, which the loader ignores.
-inline constexpr size_t kMaxInputBytes = ::song::kMaxSoundtrackFileBytes + 65536;
+// The largest input read, as the editor's loader reads: the largest soundtrack the format allows
+// (every pattern coded at its longest), and a little room for bytes after the last pattern.
+inline constexpr size_t kMaxInputBytes = ::song::kMaxLoadedFileBytes;
 
 // Reads the whole file when it is a regular file of at most kMaxInputBytes; false with a
 // message naming the path otherwise (a directory, a FIFO or a device is refused at once).

@@ -1,12 +1,10 @@
 #include "pc/dos_files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 
 #include "pc/dos_host_errors.h"
 #include "pc/dos_names.h"
@@ -29,42 +27,16 @@ DosResult Success(uint16_t ax) {
   return result;
 }
 
-void SyncDirectory(const std::string& directory) {
-  int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);  // best effort: the file itself is already on the disk
-  close(fd);
-}
-
-// The temporary name a save of `hostName` writes under: ".NAME.nwPID-N", beside the file.
-std::string SavePrefix(const std::string& hostName) {
-  return "." + hostName + ".nw";
-}
-
-// A save whose program was killed between its create and its close leaves its temporary file
-// behind; the next save of the same name removes those whose process has ended.
-void RemoveDeadSaves(const std::string& directory, const std::string& hostName) {
-  DIR* listing = opendir(directory.c_str());
-  if (!listing) return;
-  const std::string prefix = SavePrefix(hostName);
-  while (const dirent* entry = readdir(listing)) {
-    const std::string name = entry->d_name;
-    if (name.compare(0, prefix.size(), prefix) != 0) continue;
-    char* end = nullptr;
-    const long pid = std::strtol(name.c_str() + prefix.size(), &end, 10);
-    if (pid <= 0 || *end != '-' || end == name.c_str() + prefix.size()) continue;
-    if (!ProcessAlive(int(pid))) unlink((directory + "/" + name).c_str());
-  }
-  closedir(listing);
-}
-
 }  // namespace
+
+void RemoveDeadSaves(const std::string& directory) {
+  RemoveDeadTemporaries(directory);
+}
 
 DosFileTable::~DosFileTable() {
   for (Slot& slot : slots_) {
-    if (!slot.used) continue;
-    close(slot.fd);
-    if (slot.creating) unlink(slot.tempPath.c_str());
+    // A save's temporary file goes with its replacement.
+    if (slot.used && !slot.replacement) close(slot.fd);
   }
 }
 
@@ -102,20 +74,14 @@ DosResult DosFileTable::Create(const char* name, uint16_t attributes) {
   if (replacing && access(target.c_str(), W_OK) != 0)
     return Failure(DosErrorFromHost(errno, HostErrorContext::CreateOrWrite));
 
-  // The temporary file's name starts with a dot, so the directory search never lists it.
-  RemoveDeadSaves(directory_, lookup.hostName);
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = PathOf(SavePrefix(lookup.hostName) + std::to_string(getpid()) + "-" +
-                  std::to_string(tempCounter_++));
-    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST)
-      return Failure(DosErrorFromHost(errno, HostErrorContext::CreateOrWrite));
-  }
-  if (fd < 0) return Failure(kDosWriteFault);
+  // Through links, as the command-line tools write their outputs: the link stays and the file
+  // it leads to is replaced. The temporary file's name starts with a dot, so the directory
+  // search never lists it.
+  auto replacement = std::make_unique<FileReplacement>();
+  if (int failure = replacement->Begin(target))
+    return Failure(DosErrorFromHost(failure, HostErrorContext::CreateOrWrite));
   // The replacement keeps the old file's permissions; attribute bit 0 makes it read-only.
-  if (replacing) fchmod(fd, old.st_mode & 07777);
+  int fd = replacement->Descriptor();
   if (attributes & 0x01) {
     struct stat now {};
     if (fstat(fd, &now) == 0) fchmod(fd, now.st_mode & 07555);
@@ -125,9 +91,7 @@ DosResult DosFileTable::Create(const char* name, uint16_t attributes) {
   slot.used = true;
   slot.fd = fd;
   slot.access = dos::Access::Write;
-  slot.creating = true;
-  slot.tempPath = temp;
-  slot.targetPath = target;
+  slot.replacement = std::move(replacement);
   return Success(uint16_t(handle));
 }
 
@@ -232,23 +196,18 @@ DosResult DosFileTable::Close(uint16_t handle, bool verify) {
   if (!slot) return Failure(kDosInvalidHandle);
   Slot closing = std::move(*slot);
   *slot = Slot{};
+  if (closing.replacement) {
+    if (closing.failed) {
+      // The short count or the failed write has told the caller already; the old file stays.
+      closing.replacement->Abandon();
+      return Success(0);
+    }
+    return closing.replacement->Commit(verify) != 0 ? Failure(kDosWriteFault) : Success(0);
+  }
   bool wrote = closing.access != dos::Access::Read;
   bool synced = !(verify && wrote) || fsync(closing.fd) == 0;
   bool closed = close(closing.fd) == 0;
-  if (!closing.creating) {
-    return wrote && !(synced && closed) ? Failure(kDosWriteFault) : Success(0);
-  }
-  if (closing.failed) {
-    // The short count or the failed write has told the caller already; the old file stays.
-    unlink(closing.tempPath.c_str());
-    return Success(0);
-  }
-  if (!synced || !closed || rename(closing.tempPath.c_str(), closing.targetPath.c_str()) != 0) {
-    unlink(closing.tempPath.c_str());
-    return Failure(kDosWriteFault);
-  }
-  if (verify) SyncDirectory(directory_);
-  return Success(0);
+  return wrote && !(synced && closed) ? Failure(kDosWriteFault) : Success(0);
 }
 
 void DosFileTable::CloseAll(bool verify) {

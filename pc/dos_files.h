@@ -3,10 +3,12 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "pc/dos.h"
 #include "pc/dos_api/dos_calls.h"
+#include "pc/os/file_replacement.h"
 
 namespace pc {
 
@@ -35,12 +37,11 @@ class DosFileTable {
     bool used = false;
     int fd = -1;
     dos::Access access = dos::Access::Read;
-    // A created file is written to `tempPath` and renamed over `targetPath` on close, unless
-    // a write fell short or failed (`failed`): then the old file stays as it was.
-    bool creating = false;
+    // A created file is written to a temporary file and replaces the file of its name (through
+    // links) on close, unless a write fell short or failed (`failed`): then the old file stays
+    // as it was.
+    std::unique_ptr<FileReplacement> replacement;
     bool failed = false;
-    std::string tempPath;
-    std::string targetPath;
   };
 
   int FreeSlot() const;
@@ -49,7 +50,11 @@ class DosFileTable {
 
   std::string directory_;
   std::array<Slot, kHandles> slots_{};
-  unsigned tempCounter_ = 0;
 };
+
+// Removes what saves of programs that were killed between their create and their close left in
+// `directory`, the program's current directory: the editor does it as it starts. (Each save
+// also removes those of its own name.)
+void RemoveDeadSaves(const std::string& directory);
 
 }  // namespace pc

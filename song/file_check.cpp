@@ -30,6 +30,8 @@ std::string_view FileProblemText(FileProblem problem) {
       return " Not a soundtrack file!";
     case FileProblem::TooManyPatterns:
       return " Too many patterns in soundtrack file!";
+    case FileProblem::TooLarge:
+      return " Soundtrack file is too large!";
     case FileProblem::Truncated:
     case FileProblem::BadOrderEntry:
     case FileProblem::BadEffectType:
@@ -40,6 +42,10 @@ std::string_view FileProblemText(FileProblem problem) {
 
 FileScan ScanSoundtrackFile(std::span<const uint8_t> file) {
   FileScan scan;
+  if (file.size() > kMaxLoadedFileBytes) {
+    scan.problem = FileProblem::TooLarge;
+    return scan;
+  }
   if (file.size() < size_t(header::kMagicSize) ||
       std::memcmp(file.data() + header::kMagic, kMagicText.data(), header::kMagicSize) != 0) {
     scan.problem = FileProblem::NotSoundtrack;

@@ -19,6 +19,7 @@ enum class FileProblem {
   TooManyPatterns,  // patternCount above 64
   BadOrderEntry,    // a played order entry names a pattern the file does not hold
   BadEffectType,    // reverb or chorus type outside the eight GS macros
+  TooLarge,         // longer than kMaxLoadedFileBytes
 };
 
 // The message box text for a refused file, in the style of the DOS error texts.
@@ -31,7 +32,8 @@ struct FileScan {
   std::array<size_t, kPatterns> patternOffset{};
 };
 
-// Walks the header and every pattern's code; bytes after the last pattern are ignored.
+// Walks the header and every pattern's code; bytes after the last pattern are ignored, up to
+// kMaxLoadedFileBytes in all.
 FileScan ScanSoundtrackFile(std::span<const uint8_t> file);
 
 }  // namespace song

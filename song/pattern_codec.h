@@ -16,6 +16,10 @@ inline constexpr int kLongestRun = 256;
 inline constexpr int kMaxPatternCodeBytes = 3 * pattern::kBlockBytes;
 inline constexpr size_t kMaxSoundtrackFileBytes =
     header::kSize + size_t(kPatterns) * kMaxPatternCodeBytes;
+// The largest file taken as a soundtrack: the largest the format allows and a little room for
+// bytes after the last pattern, which are ignored. The editor's loader and the tools both refuse
+// a larger one, so that a huge file is never taken for the soundtrack at its start.
+inline constexpr size_t kMaxLoadedFileBytes = kMaxSoundtrackFileBytes + 65536;
 
 // Writes the code of `block` to `code`; returns its length (72 for an untouched pattern).
 size_t CompressPattern(std::span<const uint8_t, pattern::kBlockBytes> block,

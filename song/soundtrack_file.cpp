@@ -48,10 +48,10 @@ DosStatus WriteFile(pc::DosCaller& dos, uint16_t handle, const SongHeader& heade
   return status;
 }
 
-// The whole file, up to the largest size a soundtrack can have; anything beyond that lies after
-// the last pattern and is ignored anyway.
+// The whole file, up to the largest size taken as a soundtrack and one byte more, which shows a
+// file too large to be one.
 DosStatus ReadFile(pc::DosCaller& dos, uint16_t handle, std::vector<uint8_t>& file) {
-  file.resize(kMaxSoundtrackFileBytes);
+  file.resize(kMaxLoadedFileBytes + 1);
   size_t filled = 0;
   while (filled < file.size()) {
     auto chunk = uint16_t(std::min<size_t>(kReadChunkBytes, file.size() - filled));

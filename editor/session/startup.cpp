@@ -15,6 +15,7 @@
 #include "editor/structure/main_screen.h"
 #include "editor/structure/structure_loop.h"
 #include "pc/dos_api/dos_calls.h"
+#include "pc/dos_files.h"
 #include "pc/dos_psp.h"
 
 namespace editor {
@@ -169,6 +170,8 @@ void Startup(Editor& editor) {
   editor.startVideoMode = machine.video.GetMode();
   editor.startVerifyFlag = uint8_t(pc::dos::GetVerify(editor.toolkit.Guard()).ax);
   pc::dos::SetVerify(editor.toolkit.Guard(), kVerifyOn);
+  // What saves of killed runs left half-written in the current directory goes.
+  pc::RemoveDeadSaves(machine.dos.Config().directory);
 
   // The splash picture waits for a key, then the text mode the editor draws in.
   ShowSplash(editor);

@@ -33,7 +33,20 @@ bool DumpOutput::Write(const std::string& text) {
 }
 
 namespace {
+
 constexpr size_t kMaxScriptBytes = 64u << 20;
+// A long `tick` looks for a close request after this many interrupts.
+constexpr uint64_t kTicksBetweenCloseChecks = 256;
+
+// SIGTERM, SIGHUP and Ctrl+C reach the machine as a close request (the program runner's signal
+// watcher asks for one), as closing the window does: the script stops there, and the program's
+// wait for a key runs its orderly end.
+bool CloseAsked(Machine& machine) {
+  bool asked = false;
+  machine.WithLock([&] { asked = machine.CloseRequested(); });
+  return asked;
+}
+
 }  // namespace
 
 bool LoadScript(const std::string& path, Script& script, std::string& message) {
@@ -77,9 +90,10 @@ void ScriptDriver::WaitForKey(Machine& machine) {
   // Keys left over from a long "type" line come first; otherwise the script runs on until a
   // line queues a key, so ticks, holds and dumps all happen while the program waits here.
   if (QueuePending(machine)) return;
-  while (next_ < script_.commands.size()) {
-    const ScriptCommand& command = script_.commands[next_++];
-    Run(machine, command);
+  for (;;) {
+    if (CloseAsked(machine)) return;
+    if (next_ >= script_.commands.size()) break;
+    Run(machine, script_.commands[next_++]);
     if (QueuePending(machine)) return;
   }
   Emit("end: waiting for key\n");
@@ -103,7 +117,10 @@ void ScriptDriver::Run(Machine& machine, const ScriptCommand& command) {
       return;
     case ScriptCommandKind::Tick:
       // FireTimerInterrupt takes the machine lock itself.
-      for (uint64_t i = 0; i < command.count; ++i) machine.FireTimerInterrupt();
+      for (uint64_t i = 0; i < command.count; ++i) {
+        if (i % kTicksBetweenCloseChecks == 0 && i > 0 && CloseAsked(machine)) return;
+        machine.FireTimerInterrupt();
+      }
       return;
     case ScriptCommandKind::Screen:
     case ScriptCommandKind::Attrs:

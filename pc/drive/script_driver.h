@@ -42,6 +42,7 @@ class ScriptDriver : public Frontend {
  public:
   ScriptDriver(Script script, DumpOutput& output) : script_(std::move(script)), output_(output) {}
 
+  // Returns at once, leaving the rest of the script, when the machine was asked to close.
   void WaitForKey(Machine& machine) override;
   void WaitFrame(Machine&) override {}
 

@@ -20,7 +20,6 @@ std::string Reason(int error) {
   return std::strerror(error);
 }
 
-constexpr int kMaxLinks = 40;  // as the kernel's own limit
 // How long a stream's open or write waits at a time before it looks for a signal.
 constexpr int kStreamWaitMs = 20;
 
@@ -101,40 +100,17 @@ OutputKind KindOf(const std::string& path) {
   return OutputKind::Stream;
 }
 
-bool FollowLinks(const std::string& path, std::string& target, std::string& error) {
-  target = path;
-  for (int hops = 0; hops <= kMaxLinks; ++hops) {
-    struct stat info {};
-    if (::lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return true;
-    char buffer[4096];
-    ssize_t length = ::readlink(target.c_str(), buffer, sizeof buffer - 1);
-    if (length < 0) {
-      error = "cannot write " + path + ": " + Reason(errno);
-      return false;
-    }
-    std::string next(buffer, size_t(length));
-    if (next.empty() || next[0] != '/') {
-      size_t slash = target.rfind('/');
-      next = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + next;
-    }
-    target = next;
-  }
-  error = "cannot write " + path + ": " + Reason(ELOOP);
-  return false;
-}
-
 HostWriter::~HostWriter() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-bool HostWriter::Open(const std::string& path, bool exclusive, std::string& error) {
+bool HostWriter::Open(const std::string& path, std::string& error) {
   // A FIFO that nobody reads yet would hold a blocking open, and the program with it: a signal
-  // only restarts the call. A stream is opened without blocking and waited for a little at a
+  // only restarts the call. The stream is opened without blocking and waited for a little at a
   // time, so that a signal ends the wait; its writes wait for room the same way.
-  int flags = O_WRONLY | O_CLOEXEC | (exclusive ? O_CREAT | O_EXCL : O_NONBLOCK);
   for (;;) {
-    fd_ = ::open(path.c_str(), flags, 0666);
-    if (fd_ >= 0 || errno != ENXIO || exclusive) break;
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd_ >= 0 || errno != ENXIO) break;
     if (InterruptRequested()) {
       errno = EINTR;
       break;
@@ -149,10 +125,10 @@ bool HostWriter::Open(const std::string& path, bool exclusive, std::string& erro
   return true;
 }
 
-bool HostWriter::Write(const void* data, size_t size, std::string& error) {
+bool WriteAll(int fd, const void* data, size_t size, std::string& error) {
   const uint8_t* bytes = static_cast<const uint8_t*>(data);
   while (size > 0) {
-    ssize_t done = ::write(fd_, bytes, size);
+    ssize_t done = ::write(fd, bytes, size);
     if (done < 0 && errno == EINTR) continue;
     if (done < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       // A pipe whose reader has not caught up.
@@ -160,7 +136,7 @@ bool HostWriter::Write(const void* data, size_t size, std::string& error) {
         error = Reason(EINTR);
         return false;
       }
-      pollfd room{fd_, POLLOUT, 0};
+      pollfd room{fd, POLLOUT, 0};
       ::poll(&room, 1, kStreamWaitMs);
       continue;
     }
@@ -174,10 +150,10 @@ bool HostWriter::Write(const void* data, size_t size, std::string& error) {
   return true;
 }
 
-bool HostWriter::WriteAt(uint64_t offset, const void* data, size_t size, std::string& error) {
+bool WriteAllAt(int fd, uint64_t offset, const void* data, size_t size, std::string& error) {
   const uint8_t* bytes = static_cast<const uint8_t*>(data);
   while (size > 0) {
-    ssize_t done = ::pwrite(fd_, bytes, size, off_t(offset));
+    ssize_t done = ::pwrite(fd, bytes, size, off_t(offset));
     if (done < 0 && errno == EINTR) continue;
     if (done < 0) {
       error = Reason(errno);
@@ -190,28 +166,11 @@ bool HostWriter::WriteAt(uint64_t offset, const void* data, size_t size, std::st
   return true;
 }
 
-bool HostWriter::Close(bool sync, std::string& error) {
-  bool ok = true;
-  if (sync && ::fsync(fd_) != 0) {
-    error = Reason(errno);
-    ok = false;
-  }
-  if (::close(fd_) != 0 && ok) {
-    error = Reason(errno);
-    ok = false;
-  }
+bool HostWriter::Close(std::string& error) {
+  bool ok = ::close(fd_) == 0;
+  if (!ok) error = Reason(errno);
   fd_ = -1;
   return ok;
-}
-
-bool RenameFile(const std::string& from, const std::string& to, std::string& error) {
-  if (::rename(from.c_str(), to.c_str()) == 0) return true;
-  error = Reason(errno);
-  return false;
-}
-
-void RemoveFile(const std::string& path) {
-  ::unlink(path.c_str());
 }
 
 int ThisProcessId() {

@@ -1,6 +1,7 @@
 // Host files as the command-line tools and the script driver meet them: inputs that may be
-// anything a path can name (a directory, a FIFO, a device, a huge file), and outputs that may
-// be links, devices or pipes. Failures are values with a message naming the path.
+// anything a path can name (a directory, a FIFO, a device, a huge file), and outputs that are
+// devices or pipes (a file is replaced whole through pc/os/file_replacement.h). Failures are
+// values with a message naming the path.
 #pragma once
 
 #include <cstddef>
@@ -32,11 +33,15 @@ enum class OutputKind {
 };
 OutputKind KindOf(const std::string& path);
 
-// The path a write through `path` lands on: symbolic links followed to their final target,
-// which need not exist yet. False with a message for a loop or an unreadable link.
-bool FollowLinks(const std::string& path, std::string& target, std::string& error);
+// Every byte to the open file `fd`, waiting for room in a pipe a little at a time so that a
+// signal ends the wait; false with the reason.
+bool WriteAll(int fd, const void* data, size_t size, std::string& error);
+// The same at an offset from the start; false (ESPIPE) on a pipe.
+bool WriteAllAt(int fd, uint64_t offset, const void* data, size_t size, std::string& error);
 
-// A file written with plain system calls, so that every failure has its errno.
+// A device, FIFO or socket that a path names, written as it is: the bytes go where it takes
+// them. A FIFO nobody reads yet is waited for a little at a time, so that a signal ends the
+// wait. (A regular file is replaced whole through FileReplacement instead.)
 class HostWriter {
  public:
   HostWriter() = default;
@@ -44,25 +49,22 @@ class HostWriter {
   HostWriter(const HostWriter&) = delete;
   HostWriter& operator=(const HostWriter&) = delete;
 
-  // `exclusive`: create a new file (never an existing one); otherwise open what is there for
-  // writing, without truncating a device.
-  bool Open(const std::string& path, bool exclusive, std::string& error);
-  bool Write(const void* data, size_t size, std::string& error);
+  bool Open(const std::string& path, std::string& error);
+  bool Write(const void* data, size_t size, std::string& error) {
+    return WriteAll(fd_, data, size, error);
+  }
   // At an offset from the start; false (ESPIPE) on a pipe.
-  bool WriteAt(uint64_t offset, const void* data, size_t size, std::string& error);
+  bool WriteAt(uint64_t offset, const void* data, size_t size, std::string& error) {
+    return WriteAllAt(fd_, offset, data, size, error);
+  }
   bool Seekable() const { return seekable_; }
-  // Flushes to the disk when `sync` (a regular file about to be renamed into place).
-  bool Close(bool sync, std::string& error);
+  bool Close(std::string& error);
   bool IsOpen() const { return fd_ >= 0; }
 
  private:
   int fd_ = -1;
   bool seekable_ = false;
 };
-
-// Renames `from` over `to` in one step; false with the reason.
-bool RenameFile(const std::string& from, const std::string& to, std::string& error);
-void RemoveFile(const std::string& path);
 
 int ThisProcessId();
 // False only when no process of that id exists.

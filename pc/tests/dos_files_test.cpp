@@ -1,5 +1,7 @@
 // File services against real host directories: names, safe replacement, error codes from
 // real host failures.
+#include "pc/dos_files.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -7,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <filesystem>
 #include <functional>
 
@@ -89,9 +92,9 @@ TEST_F(DosFilesTest, ASaveRemovesTheLeftoversOfKilledSavesOfItsName) {
   if (ended == 0) _exit(0);
   ASSERT_GT(ended, 0);
   waitpid(ended, nullptr, 0);
-  const std::string dead = ".SONG.TRK.nw" + std::to_string(ended) + "-0";
-  const std::string running = ".SONG.TRK.nw" + std::to_string(getppid()) + "-0";
-  const std::string otherName = ".OTHER.TRK.nw" + std::to_string(ended) + "-0";
+  const std::string dead = ".SONG.TRK." + std::to_string(ended) + "-00000000.part";
+  const std::string running = ".SONG.TRK." + std::to_string(getppid()) + "-00000000.part";
+  const std::string otherName = ".OTHER.TRK." + std::to_string(ended) + "-00000000.part";
   for (const std::string& name : {dead, running, otherName}) WriteHostFile(scratch / name, "half");
   DosResult created = Create(dos, "SONG.TRK");
   ASSERT_FALSE(created.carry);
@@ -273,6 +276,107 @@ TEST_F(DosFilesTest, AnUnreadableFileIsARecoverableReadFault) {
   // 30, not 5: the load dialog lists the file, and 5 would end the program.
   EXPECT_TRUE(results[0].carry);
   EXPECT_EQ(results[0].ErrorCode(), kDosReadFault);
+}
+
+// A save writes through links as the command-line tools do: the link stays a link, relative or
+// absolute, into another directory too, and the file it leads to holds the save.
+TEST_F(DosFilesTest, SavesWriteThroughSymbolicLinks) {
+  std::filesystem::create_directories(scratch / "elsewhere");
+  WriteHostFile(scratch / "REAL.TRK", "old");
+  WriteHostFile(scratch / "elsewhere/real.trk", "old");
+  std::filesystem::create_symlink("REAL.TRK", scratch / "REL.TRK");
+  std::filesystem::create_symlink(scratch / "REAL.TRK", scratch / "ABS.TRK");
+  std::filesystem::create_symlink("elsewhere/real.trk", scratch / "AWAY.TRK");
+  const std::string longName(250, 'n');
+  std::filesystem::create_symlink(longName, scratch / "LONG.TRK");
+  struct Case {
+    const char* name;
+    std::string lands;
+  } cases[] = {
+      {"REL.TRK", "REAL.TRK"},
+      {"ABS.TRK", "REAL.TRK"},
+      {"AWAY.TRK", "elsewhere/real.trk"},
+      {"LONG.TRK", longName},  // a name whose temporary name would pass the limit
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DosResult created = Create(dos, c.name);
+    ASSERT_FALSE(created.carry) << created.ErrorCode();
+    Write(dos, created.ax, std::string("saved as ") + c.name);
+    ASSERT_FALSE(Close(dos, created.ax).carry);
+    EXPECT_TRUE(std::filesystem::is_symlink(scratch / c.name));
+    EXPECT_EQ(ReadHostFile(scratch / c.lands), std::string("saved as ") + c.name);
+  }
+  EXPECT_EQ(HostNames(scratch / "elsewhere"), std::vector<std::string>{"real.trk"});
+  EXPECT_EQ(HostNames(scratch.Path()),
+            (std::vector<std::string>{"ABS.TRK", "AWAY.TRK", "LONG.TRK", "REAL.TRK", "REL.TRK",
+                                      "elsewhere", longName}));
+}
+
+// A hard link is a name of its own: the save gives it the new file, the other name keeps the
+// old contents.
+TEST_F(DosFilesTest, ASaveToAHardLinkLeavesTheOtherNameAsItWas) {
+  WriteHostFile(scratch / "FIRST.TRK", "old");
+  std::filesystem::create_hard_link(scratch / "FIRST.TRK", scratch / "SECOND.TRK");
+  DosResult created = Create(dos, "SECOND.TRK");
+  ASSERT_FALSE(created.carry);
+  Write(dos, created.ax, "new");
+  ASSERT_FALSE(Close(dos, created.ax).carry);
+  EXPECT_EQ(ReadHostFile(scratch / "SECOND.TRK"), "new");
+  EXPECT_EQ(ReadHostFile(scratch / "FIRST.TRK"), "old");
+}
+
+// The program's directory may lie deep: a save whose file fits within the path limit is made,
+// however little room its temporary name would have left.
+TEST_F(DosFilesTest, ASaveInADirectoryNearThePathLimit) {
+  std::string directory = scratch.Path();
+  const size_t wanted = PATH_MAX - 1 - 1 - std::string("SONG.TRK").size() - 4;
+  while (directory.size() + 1 < wanted) {
+    directory += "/" + std::string(std::min<size_t>(200, wanted - directory.size() - 1), 'd');
+    ASSERT_EQ(mkdir(directory.c_str(), 0700), 0);
+  }
+  Machine deep(ConfigFor(directory));
+  DosResult created = Create(deep.dos, "SONG.TRK");
+  ASSERT_FALSE(created.carry) << created.ErrorCode();
+  Write(deep.dos, created.ax, "deep");
+  ASSERT_FALSE(Close(deep.dos, created.ax).carry);
+  EXPECT_EQ(ReadHostFile(directory + "/SONG.TRK"), "deep");
+}
+
+// What is not a regular file is never replaced: a directory of the name (the disk error the
+// program can come back from, as for a read-only file), a link to a device.
+TEST_F(DosFilesTest, ADirectoryOrADeviceOfTheNameIsNotReplaced) {
+  std::filesystem::create_directory(scratch / "FOLDER.TRK");
+  std::filesystem::create_symlink("/dev/null", scratch / "NULL.TRK");
+  struct Case {
+    const char* name;
+    uint16_t code;
+  } cases[] = {{"FOLDER.TRK", kDosWriteProtected}, {"NULL.TRK", kDosWriteFault}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DosResult created = Create(dos, c.name);
+    EXPECT_TRUE(created.carry);
+    EXPECT_EQ(created.ErrorCode(), c.code);
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(scratch / "FOLDER.TRK"));
+  EXPECT_TRUE(std::filesystem::is_symlink(scratch / "NULL.TRK"));
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+  EXPECT_EQ(HostNames(scratch.Path()), (std::vector<std::string>{"FOLDER.TRK", "NULL.TRK"}));
+}
+
+// At start-up the editor clears its directory of what killed saves of any name left.
+TEST_F(DosFilesTest, RemoveDeadSavesClearsTheDirectoryOfKilledSaves) {
+  const pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  ASSERT_GT(ended, 0);
+  waitpid(ended, nullptr, 0);
+  const std::string dead = ".SONG.TRK." + std::to_string(ended) + "-00000000.part";
+  const std::string otherDead = ".OTHER.TRK." + std::to_string(ended) + "-0000abcd.part";
+  const std::string running = ".SONG.TRK." + std::to_string(getppid()) + "-00000000.part";
+  for (const std::string& name : {dead, otherDead, running}) WriteHostFile(scratch / name, "x");
+  WriteHostFile(scratch / "SONG.TRK", "song");
+  RemoveDeadSaves(scratch.Path());
+  EXPECT_EQ(HostNames(scratch.Path()), (std::vector<std::string>{running, "SONG.TRK"}));
 }
 
 }  // namespace

@@ -168,6 +168,7 @@ class RefusedFileTest : public SoundtrackFileTest {
 constexpr std::string_view kNotSoundtrack = " Not a soundtrack file!";
 constexpr std::string_view kDamaged = " Soundtrack file is damaged!";
 constexpr std::string_view kTooManyPatterns = " Too many patterns in soundtrack file!";
+constexpr std::string_view kTooLarge = " Soundtrack file is too large!";
 
 TEST_F(RefusedFileTest, DamagedFilesAreRefused) {
   struct Case {
@@ -197,6 +198,9 @@ TEST_F(RefusedFileTest, DamagedFilesAreRefused) {
        kDamaged},
       {"chorus type 0xFF", [](Bytes& f) { f[header::kChorusType] = 0xFF; },
        FileProblem::BadEffectType, kDamaged},
+      // A whole soundtrack at its start does not make a huge file one.
+      {"a byte past the largest file taken", [](Bytes& f) { f.resize(kMaxLoadedFileBytes + 1); },
+       FileProblem::TooLarge, kTooLarge},
   };
   SongHeader header = song.header;
   PatternTable table = song.patternTable;
@@ -225,6 +229,15 @@ TEST_F(RefusedFileTest, MissingFileGoesToTheGuard) {
   EXPECT_EQ(loaded.code, pc::kDosFileNotFound);
   EXPECT_EQ(guard.shown, std::vector<uint16_t>{pc::kDosFileNotFound});
   ExpectUntouched(header, table, patterns);
+}
+
+TEST_F(RefusedFileTest, TrailingBytesUpToTheLargestFileTakenAreAccepted) {
+  Bytes file = good;
+  file.resize(kMaxLoadedFileBytes);
+  testing::WriteHostFile(dir / "LARGEST.TRK", file);
+  LoadResult loaded = Load(song, "LARGEST");
+  ASSERT_FALSE(loaded.failed) << loaded.message;
+  EXPECT_EQ(song.header.patternCount(), 2);
 }
 
 TEST_F(RefusedFileTest, TrailingBytesAndHiddenEntriesAreAccepted) {
