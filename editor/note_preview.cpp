@@ -2,6 +2,7 @@
 
 #include "editor/editor.h"
 #include "editor/pattern_editor.h"
+#include "player/instrument_program.h"
 #include "song/instrument_tables.h"
 
 namespace editor {
@@ -33,23 +34,11 @@ void PreviewNote(Editor& editor, int track, uint8_t note) {
   uint8_t instrument = settings.instrument;
   if (instrument == song::kNoInstrument) return;
 
-  bool gm = editor.midiMode.gmMode != 0;
-  uint8_t channel = kMelodicChannel;
-  if (song::IsDrumSet(instrument)) {
-    channel = kDrumChannel;
-    uint8_t program = gm ? 0 : song::kDrumSetPrograms[instrument - song::kFirstDrumSet];
-    SendProgram(editor, channel, 0, program);
-  } else if (instrument > song::kFirstDrumSet + song::kDrumSetCount - 1) {
-    // 0xF9..0xFE: no bank or program of their own.
-  } else if (gm) {
-    SendProgram(editor, channel, 0, instrument);
-  } else if (instrument < song::kGsInstrumentCount) {
-    const song::GsInstrument& gs = song::kGsInstrumentTable[instrument];
-    SendProgram(editor, channel, gs.bank, gs.program);
-  } else {
-    // Beyond the GS table (only a file can hold it): the player's choice, bank 0 program 0.
-    SendProgram(editor, channel, 0, 0);
-  }
+  // The bank and program as the player sends them for this byte.
+  uint8_t channel = song::IsDrumSet(instrument) ? kDrumChannel : kMelodicChannel;
+  player::BankProgram choice =
+      player::InstrumentBankProgram(instrument, editor.midiMode.gmMode != 0);
+  SendProgram(editor, channel, choice.bank, choice.program);
 
   Send(editor, uint8_t(0xB0 + channel), 0x5B, settings.reverb);
   Send(editor, uint8_t(0xB0 + channel), 0x5D, settings.chorus);
