@@ -7,6 +7,7 @@
 #include "editor/journal.h"
 #include "editor/manual_state.h"
 #include "editor/menu_state.h"
+#include "editor/message_line.h"
 #include "editor/mixer_state.h"
 #include "editor/pattern_editing.h"
 #include "editor/song_edit.h"
@@ -48,6 +49,8 @@ struct Editor {
   UndoHistory history{*this};
   // Every change on disk as it is made, for the next start to offer back after a crash.
   Journal journal{*this};
+  // The editor's own words on the player's message line; a change takes them away.
+  MessageLine messages{machine.memory};
   PatternEditing patternEditing;
   MenuState menu;
   ManualState manual;

@@ -3,6 +3,7 @@
 #include "editor/awe32_environment.h"
 #include "editor/command_line.h"
 #include "editor/editor.h"
+#include "editor/interrupt_chores.h"
 #include "editor/load_dialog.h"
 #include "editor/main_loop.h"
 #include "editor/main_screen.h"
@@ -113,6 +114,8 @@ Editor::Editor(pc::Machine& machine)
   machine.SetCloseHandler([this] { Shutdown(*this); });
   edits.AddListener(&history);
   edits.AddListener(&journal);
+  edits.AddListener(&messages);
+  timer.everyInterrupt = player::ViewHook{&EveryInterrupt, this};
 }
 
 void SetupTextScreen(Editor& editor) {

@@ -78,6 +78,7 @@ void TimerTick::TimerInterrupt() {
   }
   DrawChannelGrid(page, player_.trace);
   meter.Update(page, player_.meterVelocity);
+  everyInterrupt();
   if (!chained) EndOfInterrupt(ports_);
 }
 

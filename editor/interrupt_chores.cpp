@@ -1,0 +1,12 @@
+#include "editor/interrupt_chores.h"
+
+#include "editor/editor.h"
+
+namespace editor {
+
+void EveryInterrupt(void* context) {
+  Editor& editor = *static_cast<Editor*>(context);
+  editor.messages.Interrupt();
+}
+
+}  // namespace editor
