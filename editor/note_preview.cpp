@@ -1,7 +1,11 @@
 #include "editor/note_preview.h"
 
+#include <optional>
+#include <string>
+
 #include "editor/editor.h"
 #include "editor/pattern_editor.h"
+#include "pc/dos_psp.h"
 #include "player/instrument_program.h"
 #include "song/instrument_tables.h"
 
@@ -12,6 +16,7 @@ namespace {
 constexpr uint8_t kMelodicChannel = 0;
 constexpr uint8_t kDrumChannel = 9;
 constexpr uint8_t kDataMask = 0x7F;  // a setting from a file must never pass for a status byte
+constexpr const char* kPreviewVariable = "NOTEWRIGHT_PREVIEW";
 
 void Send(Editor& editor, uint8_t status, uint8_t first, uint8_t second) {
   editor.player.port.WriteByte(status);
@@ -47,8 +52,23 @@ void PreviewNote(Editor& editor, int track, uint8_t note) {
   Send(editor, uint8_t(0xE0 + channel), 0x00, 0x40);
   ReleasePreviewNote(editor);
   Send(editor, uint8_t(0x90 + channel), uint8_t(note - 1), settings.velocity);
-  editor.patternEditing.previewNote = note;
-  editor.patternEditing.previewChannel = channel;
+  PatternEditing& editing = editor.patternEditing;
+  editing.previewNote = note;
+  editing.previewChannel = channel;
+  editing.previewKey = editing.holdPreview ? 0 : editor.machine.keyboard.CurrentKey();
+}
+
+void ReleasePreviewAtKeyUp(Editor& editor) {
+  const PatternEditing& editing = editor.patternEditing;
+  if (editing.previewNote == kNoPreviewNote || editing.previewKey == 0) return;
+  if (editor.machine.keyboard.KeyHeld(editing.previewKey)) return;
+  ReleasePreviewNote(editor);
+}
+
+void ReadPreviewSetting(Editor& editor) {
+  std::optional<std::string> value = pc::EnvironmentValue(
+      editor.machine.memory, editor.machine.dos.PspSegment(), kPreviewVariable);
+  editor.patternEditing.holdPreview = value && *value == "hold";
 }
 
 void ReleasePreviewNote(Editor& editor) {
@@ -56,6 +76,7 @@ void ReleasePreviewNote(Editor& editor) {
   if (editing.previewNote == kNoPreviewNote) return;
   Send(editor, uint8_t(0x80 + editing.previewChannel), uint8_t(editing.previewNote - 1), 0x7F);
   editing.previewNote = kNoPreviewNote;
+  editing.previewKey = 0;
 }
 
 }  // namespace editor

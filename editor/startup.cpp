@@ -7,6 +7,7 @@
 #include "editor/load_dialog.h"
 #include "editor/main_loop.h"
 #include "editor/main_screen.h"
+#include "editor/note_preview.h"
 #include "editor/pattern_editor.h"
 #include "editor/recovery.h"
 #include "editor/splash.h"
@@ -179,6 +180,7 @@ void Startup(Editor& editor) {
       ParseCommandLine(machine.memory.At(machine.dos.PspSegment(), pc::kPspTailLength));
   if (options.malformed) EndEarly(editor, texts::kWhat, false);
   editor.midiMode = options.mode;
+  ReadPreviewSetting(editor);
 
   // 6.
   if (editor.midiMode.useMpu == 0) PrepareAwe32(editor);
