@@ -40,24 +40,31 @@ void MessageLine::Show(std::initializer_list<const char*> parts) {
     for (; *part && at < cells.size(); ++part) cells[at++].character = uint8_t(*part);
   }
   // Words over words of our own keep what lay under the first.
-  if (!Showing() || Read() != shown_) covered_ = Read();
+  if (!pending_ || Read() != shown_) covered_ = Read();
   shown_ = cells;
   Write(cells);
+  pending_ = true;
   interruptsLeft_ = kShownInterrupts;
 }
 
 void MessageLine::Interrupt() {
-  if (Showing() && --interruptsLeft_ == 0) PutBack();
+  if (!pending_) return;
+  if (interruptsLeft_ > 0 && --interruptsLeft_ > 0) return;
+  PutBack();
 }
 
 void MessageLine::Take() {
-  if (!Showing()) return;
+  if (!pending_) return;
   interruptsLeft_ = 0;
   PutBack();
 }
 
 void MessageLine::PutBack() {
-  if (Read() == shown_) Write(covered_);
+  // Under a box the words are out of sight but come back when it closes: they go then.
+  if (Read() == shown_) {
+    Write(covered_);
+    pending_ = false;
+  }
 }
 
 }  // namespace editor

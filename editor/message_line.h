@@ -28,7 +28,6 @@ class MessageLine : public SongEditListener {
   // Called at every timer interrupt: the words go when their time is up. The interrupts are the
   // clock, as for everything else the program times.
   void Interrupt();
-  bool Showing() const { return interruptsLeft_ > 0; }
 
   // SongEditListener: a change to the soundtrack takes the words away.
   void ActionBegun(EditAction action) override {
@@ -54,7 +53,7 @@ class MessageLine : public SongEditListener {
   }
   // The words go now.
   void Take();
-  // What the words covered comes back, unless the line no longer shows them.
+  // What the words covered comes back, if the line shows them.
   void PutBack();
   Cells Read() const;
   void Write(const Cells& cells);
@@ -63,6 +62,9 @@ class MessageLine : public SongEditListener {
   Cells shown_{};
   Cells covered_{};  // what the line held before the first of the words now showing
   int interruptsLeft_ = 0;
+  // Words of ours that have not gone yet: their time may be up while a box hides them. Words
+  // the player has written over stay pending, harmlessly, until the next words.
+  bool pending_ = false;
   bool listening_ = false;  // inside the pattern editor's F1, which is no edit
 };
 

@@ -36,6 +36,22 @@ TEST(MessageLine, WhatTheWordsCoveredComesBackWhenTheirTimeIsUp) {
   EXPECT_EQ(std::vector<uint8_t>(page + 2 * 160, page + 3 * 160), before);
 }
 
+// Words whose time ends while a box lies over them go when the box closes and brings them back.
+TEST(MessageLine, WordsHiddenByABoxGoOnceItCloses) {
+  EditorRig rig;
+  rig.StartUp();
+  std::string before = Line(rig.machine);
+  rig.editor.messages.Show({"Undone: ", "note"});
+  ui::UiToolkit& ui = rig.editor.toolkit;
+  ui.OpenWindow(1, 1, 40, 3);
+  ui.DrawFrame(1, 1, 40, 3, 0, 0x1F);
+  for (int i = 0; i < MessageLine::kShownInterrupts + 5; ++i) rig.machine.FireTimerInterrupt();
+  ui.CloseWindow();
+  EXPECT_EQ(Line(rig.machine), "Undone: note                    ");
+  rig.machine.FireTimerInterrupt();
+  EXPECT_EQ(Line(rig.machine), before);
+}
+
 // A message the player writes while ours shows stays: the illegal jump's stays on screen after
 // the stop it reports, whatever time our words had left.
 TEST(MessageLine, ThePlayersIllegalJumpStaysAfterOurWordsTimeIsUp) {
