@@ -12,6 +12,7 @@
 #include "editor/session/journal.h"
 #include "editor/session/undo_history.h"
 #include "editor/song_edit.h"
+#include "editor/timer/message_line.h"
 #include "editor/timer/timer_tick.h"
 #include "pc/machine.h"
 #include "player/player.h"
@@ -48,6 +49,8 @@ struct Editor {
   UndoHistory history{*this};
   // Every change on disk as it is made, for the next start to offer back after a crash.
   Journal journal{*this};
+  // The editor's own words on the player's message line; a change takes them away.
+  MessageLine messages{machine.memory};
   PatternEditing patternEditing;
   MenuState menu;
   ManualState manual;

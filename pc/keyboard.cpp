@@ -14,6 +14,18 @@ void Keyboard::SetHeldFlags(uint8_t flags) {
   PublishFlags();
 }
 
+void Keyboard::KeyDown(uint16_t hostKey) {
+  if (hostKey != 0 && hostKey < kHostKeys) held_[hostKey] = true;
+}
+
+void Keyboard::KeyUp(uint16_t hostKey) {
+  if (hostKey < kHostKeys) held_[hostKey] = false;
+}
+
+void Keyboard::AllKeysUp() {
+  held_.reset();
+}
+
 bool Keyboard::Peek(BiosKey& key) const {
   if (count_ == 0) return false;
   key = queue_[head_];
@@ -26,12 +38,14 @@ bool Keyboard::Pop(BiosKey& key) {
   head_ = (head_ + 1) % kQueueSize;
   --count_;
   keystrokeFlags_ = key.heldFlags & 0x0F;
+  currentKey_ = key.hostKey;
   PublishFlags();
   return true;
 }
 
 void Keyboard::EndKeystroke() {
   keystrokeFlags_ = 0;
+  currentKey_ = 0;
   PublishFlags();
 }
 

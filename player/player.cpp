@@ -1,5 +1,6 @@
 #include "player/player.h"
 
+#include "player/instrument_program.h"
 #include "song/instrument_tables.h"
 
 namespace player {
@@ -14,16 +15,6 @@ constexpr uint16_t kLastEntry = ::song::kOrderEntries - 1;
 int8_t Transposition(uint8_t byte) {
   int magnitude = byte & 0x7F;
   return int8_t((byte & 0x80) ? -magnitude : magnitude);
-}
-
-// Instrument bytes the program-selection tables do not define (189..239 with the GS set,
-// 128..239 otherwise, 0xF9..0xFE) can only come from a file or a typed number; they play as
-// instrument 0, like 0xFF (none), so that no table is read past its end and they never land on
-// the drum channel by sorting after the drum sets.
-uint8_t PlayableInstrument(uint8_t instrument, uint16_t gmMode) {
-  if (::song::IsDrumSet(instrument)) return instrument;
-  int count = gmMode ? 128 : ::song::kGsInstrumentCount;
-  return instrument < count ? instrument : 0;
 }
 
 }  // namespace
@@ -213,8 +204,8 @@ void Player::ReadCell(int track, const uint8_t* block) {
 // previous pattern left.
 void Player::LoadSettings(TrackState& state, int track) {
   using ::song::TrackSetting;
-  state.instrument =
-      PlayableInstrument(song->setting(TrackSetting::Instrument, currentPattern, track), gmMode);
+  state.instrument = PlayableInstrument(
+      song->setting(TrackSetting::Instrument, currentPattern, track), gmMode != 0);
   uint8_t velocity = song->setting(TrackSetting::Velocity, currentPattern, track);
   state.velocity = velocity & 0x7F;
   state.ownChannel = velocity >> 7;

@@ -1,5 +1,6 @@
 // What a row and the ticks between rows send: note-offs, programs, controllers, note-ons, and
 // the pitch and volume slides.
+#include "player/instrument_program.h"
 #include "player/player.h"
 #include "song/instrument_tables.h"
 
@@ -60,21 +61,12 @@ void Player::PlayNote(TrackState& state, int track, uint8_t channel) {
   meterVelocity[track] = state.velocity;
 }
 
-// A bank select always comes first; no bank LSB (controller 32) is ever sent.
+// A bank select always comes first.
 void Player::SendProgram(uint8_t channel, uint8_t instrument) {
-  uint8_t bank = 0;
-  uint8_t program = 0;
-  if (::song::IsDrumSet(instrument)) {
-    program = gmMode ? 0 : ::song::kDrumSetPrograms[instrument - ::song::kFirstDrumSet];
-  } else if (gmMode) {
-    program = instrument & 0x7F;
-  } else if (instrument < ::song::kGsInstrumentCount) {
-    bank = ::song::kGsInstrumentTable[instrument].bank;
-    program = ::song::kGsInstrumentTable[instrument].program;
-  }
-  Send(uint8_t(0xB0 + channel), 0x00, bank);
+  BankProgram choice = InstrumentBankProgram(instrument, gmMode != 0);
+  Send(uint8_t(0xB0 + channel), 0x00, choice.bank);
   port.WriteByte(uint8_t(0xC0 + channel));
-  port.WriteByte(program);
+  port.WriteByte(choice.program);
 }
 
 // A slide step computed here reaches the device at the next effects tick (or the next note-on).

@@ -1,4 +1,6 @@
 // PickList: the modal selection box with a highlight bar that scrolls through a list of items.
+#include <array>
+
 #include "ui/toolkit.h"
 
 namespace ui {
@@ -27,6 +29,28 @@ const uint8_t* NextItem(const uint8_t* item) {
   return item + 1;
 }
 
+uint8_t LowerCase(uint8_t c) {
+  return c >= 'A' && c <= 'Z' ? uint8_t(c + ('a' - 'A')) : c;
+}
+
+bool IsLetter(uint8_t c) {
+  c = LowerCase(c);
+  return c >= 'a' && c <= 'z';
+}
+
+// The first letter of an item's name: past colour escapes, blanks and a leading number (the
+// General MIDI list's "  1 Acoustic Grand Piano"); 0 when the item holds no letter there.
+uint8_t NameLetter(const uint8_t* item) {
+  for (; *item != 0; ++item) {
+    if (*item == '~') {
+      ++item;  // the escape's attribute byte, which may be 0
+    } else if (*item != ' ' && !(*item >= '0' && *item <= '9')) {
+      return IsLetter(*item) ? LowerCase(*item) : 0;
+    }
+  }
+  return 0;
+}
+
 struct ListPosition {
   int count;
   int rows;
@@ -47,13 +71,34 @@ struct ListPosition {
       --firstItem;
     }
   }
+  // The bar on item `index`, the list scrolled no further than it takes to show it.
+  void Show(int index) {
+    if (index < firstItem) {
+      firstItem = index;
+    } else if (index > firstItem + rows - 1) {
+      firstItem = index - (rows - 1);
+    }
+    barRow = index - firstItem;
+  }
 };
+
+// The item after `current` whose name starts with `letter`, wrapping round; -1 when none does.
+int NextWithLetter(const uint8_t* list, int count, int current, uint8_t letter) {
+  std::array<const uint8_t*, kMaxItems> items{};
+  const uint8_t* item = list;
+  for (int i = 0; i < count; ++i, item = NextItem(item)) items[size_t(i)] = item;
+  for (int step = 1; step <= count; ++step) {
+    int index = (current + step) % count;
+    if (NameLetter(items[size_t(index)]) == letter) return index;
+  }
+  return -1;
+}
 
 }  // namespace
 
 uint8_t UiToolkit::PickList(const PickListParams& params) {
   const auto [x, y, listAttribute, itemAttribute, barAttribute, maxRows, items, initialBarRow,
-              initialFirstItem] = params;
+              initialFirstItem, findByLetter] = params;
   if (!items) return kPickCancelled;
   const auto* list = reinterpret_cast<const uint8_t*>(items);
   int count = 0;
@@ -123,6 +168,10 @@ uint8_t UiToolkit::PickList(const PickListParams& params) {
       } else if (IsExtendedKey(key, kScanPgDn)) {
         at.barRow = rows - 1;
         for (int i = 0; i < rows; ++i) at.Down();
+      } else if (findByLetter && IsLetter(key.character)) {
+        int found = NextWithLetter(list, count, at.firstItem + at.barRow, LowerCase(key.character));
+        if (found < 0) continue;
+        at.Show(found);
       } else {
         continue;
       }

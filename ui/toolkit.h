@@ -124,6 +124,9 @@ struct PickListParams {
   const char* items = nullptr;
   int initialBarRow = 0;
   int initialFirstItem = 0;
+  // A letter moves the bar to the next item whose name starts with it (case aside, after any
+  // leading blanks and number), wrapping round at the end. Off, letters mean nothing here.
+  bool findByLetter = false;
 };
 
 // What EditForm is told: the box's top-left corner, the attributes of the fields, of the field

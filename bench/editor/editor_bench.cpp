@@ -2,7 +2,8 @@
 // the timer period they must leave room in ("periodShare", 1.0 = the whole 27.46 ms), and
 // against a reference in the same process: copying the same rows of cells into the text page
 // ("vsRowCopy"), the least any redraw of them could cost. Then the cost of journalling one note
-// entry and of undoing a pattern clear, beside one frame at 60 Hz ("frameShare", 1.0 = a frame).
+// entry and of undoing a pattern clear, beside one frame at 60 Hz ("frameShare", 1.0 = a frame),
+// and a note entry with the undo history full beside one with it empty.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -181,6 +182,42 @@ void BM_NoteEntryJournalled(benchmark::State& state) {
   std::filesystem::remove_all(scratch);
 }
 BENCHMARK(BM_NoteEntryJournalled);
+
+// A note entry with the undo history at its cap, beside the same entry with the history
+// nearly empty ("vsEmptyHistory", 1.0 = the same cost): at the cap every entry also drops the
+// oldest step, which must not cost more the more steps the history holds.
+void BM_NoteEntryHistoryFull(benchmark::State& state) {
+  std::string scratch = ScratchState();
+  {
+    JournallingEditor rig(scratch);
+    uint32_t typed = 0;
+    auto enterNote = [&] {
+      int row = int(typed % 64);
+      rig.editor.edits.BeginAction(EditAction::Note);
+      rig.editor.edits.SetNote(0, 0, row, uint8_t(1 + (typed / 64 + row) % 96));
+      rig.editor.edits.EndAction();
+      ++typed;
+    };
+    double empty = 0, full = 0;
+    size_t steps = 0;
+    for (auto _ : state) {
+      empty = SecondsPerCall(enterNote);
+      // Notes until the cap makes the history stop growing.
+      for (size_t before = 0; rig.editor.history.Steps() > before;) {
+        before = rig.editor.history.Steps();
+        enterNote();
+      }
+      steps = rig.editor.history.Steps();
+      full = SecondsPerCall(enterNote);
+    }
+    state.counters["vsEmptyHistory"] = full / empty;
+    state.counters["fullUs"] = full * 1e6;
+    state.counters["emptyUs"] = empty * 1e6;
+    state.counters["stepsKept"] = double(steps);
+  }
+  std::filesystem::remove_all(scratch);
+}
+BENCHMARK(BM_NoteEntryHistoryFull)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A whole pattern cleared and the clear undone: 6144 bytes back through the door, journalled.
 void BM_UndoPatternClear(benchmark::State& state) {

@@ -30,6 +30,7 @@ uint8_t ChooseType(Editor& editor, int x, const char* items, uint8_t current) {
   list.maxRows = kMaxRows;
   list.items = items;
   list.initialBarRow = current < kTypes ? current : 0;
+  list.findByLetter = true;
   return editor.toolkit.PickList(list);
 }
 

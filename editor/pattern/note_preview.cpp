@@ -1,6 +1,11 @@
 #include "editor/pattern/note_preview.h"
 
+#include <optional>
+#include <string>
+
 #include "editor/editor.h"
+#include "pc/dos_psp.h"
+#include "player/instrument_program.h"
 #include "song/instrument_tables.h"
 
 namespace editor {
@@ -10,6 +15,7 @@ namespace {
 constexpr uint8_t kMelodicChannel = 0;
 constexpr uint8_t kDrumChannel = 9;
 constexpr uint8_t kDataMask = 0x7F;  // a setting from a file must never pass for a status byte
+constexpr const char* kPreviewVariable = "NOTEWRIGHT_PREVIEW";
 
 void Send(Editor& editor, uint8_t status, uint8_t first, uint8_t second) {
   editor.player.port.WriteByte(status);
@@ -32,23 +38,11 @@ void PreviewNote(Editor& editor, int track, uint8_t note) {
   uint8_t instrument = settings.instrument;
   if (instrument == song::kNoInstrument) return;
 
-  bool gm = editor.midiMode.gmMode != 0;
-  uint8_t channel = kMelodicChannel;
-  if (song::IsDrumSet(instrument)) {
-    channel = kDrumChannel;
-    uint8_t program = gm ? 0 : song::kDrumSetPrograms[instrument - song::kFirstDrumSet];
-    SendProgram(editor, channel, 0, program);
-  } else if (instrument > song::kFirstDrumSet + song::kDrumSetCount - 1) {
-    // 0xF9..0xFE: no bank or program of their own.
-  } else if (gm) {
-    SendProgram(editor, channel, 0, instrument);
-  } else if (instrument < song::kGsInstrumentCount) {
-    const song::GsInstrument& gs = song::kGsInstrumentTable[instrument];
-    SendProgram(editor, channel, gs.bank, gs.program);
-  } else {
-    // Beyond the GS table (only a file can hold it): the player's choice, bank 0 program 0.
-    SendProgram(editor, channel, 0, 0);
-  }
+  // The bank and program as the player sends them for this byte.
+  uint8_t channel = song::IsDrumSet(instrument) ? kDrumChannel : kMelodicChannel;
+  player::BankProgram choice =
+      player::InstrumentBankProgram(instrument, editor.midiMode.gmMode != 0);
+  SendProgram(editor, channel, choice.bank, choice.program);
 
   Send(editor, uint8_t(0xB0 + channel), 0x5B, settings.reverb);
   Send(editor, uint8_t(0xB0 + channel), 0x5D, settings.chorus);
@@ -57,8 +51,23 @@ void PreviewNote(Editor& editor, int track, uint8_t note) {
   Send(editor, uint8_t(0xE0 + channel), 0x00, 0x40);
   ReleasePreviewNote(editor);
   Send(editor, uint8_t(0x90 + channel), uint8_t(note - 1), settings.velocity);
-  editor.patternEditing.previewNote = note;
-  editor.patternEditing.previewChannel = channel;
+  PatternEditing& editing = editor.patternEditing;
+  editing.previewNote = note;
+  editing.previewChannel = channel;
+  editing.previewKey = editing.holdPreview ? 0 : editor.machine.keyboard.CurrentKey();
+}
+
+void ReleasePreviewAtKeyUp(Editor& editor) {
+  const PatternEditing& editing = editor.patternEditing;
+  if (editing.previewNote == kNoPreviewNote || editing.previewKey == 0) return;
+  if (editor.machine.keyboard.KeyHeld(editing.previewKey)) return;
+  ReleasePreviewNote(editor);
+}
+
+void ReadPreviewSetting(Editor& editor) {
+  std::optional<std::string> value = pc::EnvironmentValue(
+      editor.machine.memory, editor.machine.dos.PspSegment(), kPreviewVariable);
+  editor.patternEditing.holdPreview = value && *value == "hold";
 }
 
 void ReleasePreviewNote(Editor& editor) {
@@ -66,6 +75,7 @@ void ReleasePreviewNote(Editor& editor) {
   if (editing.previewNote == kNoPreviewNote) return;
   Send(editor, uint8_t(0x80 + editing.previewChannel), uint8_t(editing.previewNote - 1), 0x7F);
   editing.previewNote = kNoPreviewNote;
+  editing.previewKey = 0;
 }
 
 }  // namespace editor

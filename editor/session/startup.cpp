@@ -14,6 +14,7 @@
 #include "editor/session/texts.h"
 #include "editor/structure/main_screen.h"
 #include "editor/structure/structure_loop.h"
+#include "editor/timer/interrupt_chores.h"
 #include "pc/dos_api/dos_calls.h"
 #include "pc/dos_files.h"
 #include "pc/dos_psp.h"
@@ -117,6 +118,8 @@ Editor::Editor(pc::Machine& machine)
   machine.SetCloseHandler([this] { Shutdown(*this); });
   edits.AddListener(&history);
   edits.AddListener(&journal);
+  edits.AddListener(&messages);
+  timer.everyInterrupt = editor::ViewHook{&EveryInterrupt, this};
 }
 
 void SetupTextScreen(Editor& editor) {
@@ -182,6 +185,7 @@ void Startup(Editor& editor) {
       ParseCommandLine(machine.memory.At(machine.dos.PspSegment(), pc::kPspTailLength));
   if (options.malformed) EndEarly(editor, texts::kWhat, false);
   editor.midiMode = options.mode;
+  ReadPreviewSetting(editor);
 
   // The AWE32 path readies the card before anything is sent to it.
   if (editor.midiMode.useMpu == 0) PrepareAwe32(editor);

@@ -9,13 +9,6 @@
 
 namespace editor {
 
-namespace {
-
-// The history gives up its oldest steps beyond this much memory.
-constexpr size_t kMaxHistoryBytes = 64u << 20;
-
-}  // namespace
-
 std::shared_ptr<SongSnapshot> TakeSnapshot(const Editor& editor) {
   auto snapshot = std::make_shared<SongSnapshot>();
   const song::Soundtrack& song = editor.soundtrack;
@@ -274,9 +267,10 @@ bool UndoHistory::Redo(EditAction& action) {
 }
 
 void UndoHistory::Trim() {
-  size_t drop = 0;
-  while (bytes_ > kMaxHistoryBytes && drop < done_.size()) bytes_ -= done_[drop++].Bytes();
-  if (drop) done_.erase(done_.begin(), done_.begin() + long(drop));
+  while (bytes_ > kMaxBytes && !done_.empty()) {
+    bytes_ -= done_.front().Bytes();
+    done_.pop_front();
+  }
 }
 
 }  // namespace editor

@@ -4,7 +4,9 @@
 // through the same door, so the player and the journal see an undo as any other edit.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -30,6 +32,9 @@ struct SongSnapshot {
 
 class UndoHistory : public SongEditListener {
  public:
+  // The history gives up its oldest steps beyond this much memory.
+  static constexpr size_t kMaxBytes = size_t(64) << 20;
+
   explicit UndoHistory(Editor& editor) : editor_(editor) {}
 
   // The next undo or redo adds, removes or replaces patterns: the pattern editor leaves those
@@ -40,6 +45,8 @@ class UndoHistory : public SongEditListener {
   bool Undo(EditAction& action);
   bool Redo(EditAction& action);
   size_t Steps() const { return done_.size(); }
+  // The memory the steps that can be undone take, as the cap counts it.
+  size_t Bytes() const { return bytes_; }
 
   // SongEditListener.
   void ActionBegun(EditAction action) override;
@@ -74,7 +81,9 @@ class UndoHistory : public SongEditListener {
   void Trim();
 
   Editor& editor_;
-  std::vector<Step> done_;
+  // A deque, so that the cap drops the oldest step without moving all the others: an edit
+  // with the history full costs what it costs with the history empty.
+  std::deque<Step> done_;
   std::vector<Step> undone_;
   Step current_;
   bool open_ = false;

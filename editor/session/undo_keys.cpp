@@ -1,11 +1,6 @@
 #include "editor/session/undo_keys.h"
 
-#include <cstring>
-#include <initializer_list>
-
 #include "editor/editor.h"
-#include "editor/screen_cells.h"
-#include "editor/timer/live_displays.h"
 
 namespace editor {
 
@@ -13,32 +8,13 @@ namespace {
 
 constexpr uint8_t kCtrlZ = 0x1A;
 constexpr uint8_t kCtrlY = 0x19;
-// The illegal-jump line of the player's message area, in the panel's own colour so that it
-// does not read as an error.
-constexpr int kMessageRow = kIllegalJumpRow, kMessageColumn = kIllegalJumpColumn;
-constexpr int kMessageWidth = int(kBlankMessage.size());
-constexpr uint8_t kMessageAttribute = 0x70;
-
-// The parts one after another, cut at the line's width, blanks to its end.
-void ShowParts(Editor& editor, std::initializer_list<const char*> parts) {
-  char text[kMessageWidth + 1];
-  std::memset(text, ' ', kMessageWidth);
-  text[kMessageWidth] = 0;
-  size_t at = 0;
-  for (const char* part : parts) {
-    for (; *part && at < size_t(kMessageWidth); ++part) text[at++] = *part;
-  }
-  ScreenCells cells(editor.machine.memory);
-  for (int i = 0; i < kMessageWidth; ++i)
-    cells.Put(kMessageColumn + i, kMessageRow, uint8_t(text[i]), kMessageAttribute);
-}
 
 void ShowMessage(Editor& editor, const char* verb, EditAction action) {
-  ShowParts(editor, {verb, ActionName(action)});
+  editor.messages.Show({verb, ActionName(action)});
 }
 
 void ShowText(Editor& editor, const char* text) {
-  ShowParts(editor, {text});
+  editor.messages.Show({text});
 }
 
 // An effect type is a setting of the synthesizer as well as a byte of the soundtrack: the type

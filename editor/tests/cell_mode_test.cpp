@@ -294,12 +294,13 @@ TEST_F(CellModeTest, PreviewProgramsByInstrumentKind) {
                         {0xF7, 0, "B9 00 00 C9 7F "},
                         {0x1D, 1, "B0 00 00 C0 1D "},
                         {0xF4, 1, "B9 00 00 C9 00 "},
-                        {0xF9, 0, ""},
-                        // Typed in hexadecimal beyond the GS table: bank 0, program 0; in
-                        // General MIDI only the seven bits a program has.
+                        // Bytes no list defines play as instrument 0, as the player plays
+                        // them: typed in hexadecimal beyond the GS table or General MIDI's 128
+                        // programs, and 0xF9..0xFE.
+                        {0xF9, 0, "B0 00 00 C0 00 "},
                         {0xC0, 0, "B0 00 00 C0 00 "},
-                        {0xC0, 1, "B0 00 00 C0 40 "},
-                        {0xFE, 1, ""}};
+                        {0xC0, 1, "B0 00 00 C0 00 "},
+                        {0xFE, 1, "B0 00 00 C0 00 "}};
   for (const Case& c : cases) {
     Setting(song::TrackSetting::Instrument, 0, 0) = c.instrument;
     editor.midiMode.gmMode = c.gmMode;
@@ -310,6 +311,38 @@ TEST_F(CellModeTest, PreviewProgramsByInstrumentKind) {
     std::string log = recorder.Take();
     EXPECT_EQ(log.substr(0, c.program.size()), c.program) << int(c.instrument);
     EXPECT_EQ(log.substr(c.program.size(), 10), "B" + channel + " 5B 00 B") << int(c.instrument);
+  }
+}
+
+// The bank select and program change of the preview and those the player sends when it plays
+// the same note, for every instrument byte and both instrument modes.
+TEST_F(CellModeTest, PreviewSendsTheBankAndProgramThePlayerSends) {
+  // The bank and program of the first bank select followed by a program change from `from` on.
+  auto firstProgram = [&](size_t from) {
+    const std::vector<uint8_t>& b = recorder.bytes;
+    for (size_t i = from; i + 4 < b.size(); ++i) {
+      if ((b[i] & 0xF0) == 0xB0 && b[i + 1] == 0x00 && (b[i + 3] & 0xF0) == 0xC0)
+        return std::to_string(b[i + 2]) + "/" + std::to_string(b[i + 4]);
+    }
+    return std::string("none");
+  };
+  for (uint16_t gmMode : {0, 1}) {
+    for (int instrument = 0; instrument < 0xFF; ++instrument) {
+      Setting(song::TrackSetting::Instrument, 0, 0) = uint8_t(instrument);
+      editor.midiMode.gmMode = gmMode;
+      AtNote(0, 0);
+      recorder.Take();
+      size_t preview = recorder.bytes.size();
+      size_t played = 0;
+      Keys({"a", "Space"});
+      Then([&] { played = recorder.bytes.size(); });
+      Keys({"F1"});
+      Ticks(2);
+      Keys({"F1"});
+      Run();
+      EXPECT_EQ(firstProgram(preview), firstProgram(played))
+          << "instrument " << instrument << " gm " << gmMode;
+    }
   }
 }
 

@@ -137,6 +137,32 @@ TEST(EffectTypes, TheChorusListStartsOnTheCurrentTypeAndSendsTheChosenOne) {
   EXPECT_EQ(Text(after[47], 14, 16), "Short Delay Fb. ");
 }
 
+// Type to find in the effect type lists: a letter takes the bar to the next type whose name
+// starts with it, from the current type on, round past the end.
+TEST(EffectTypes, ALetterFindsTheNextTypeWithIt) {
+  struct Case {
+    int entry;  // 2 reverb, 3 chorus
+    std::string letters;
+    std::string shown;  // the info box's name after Enter
+  };
+  const Case cases[] = {
+      {2, "h", "Hall 1          "},  {2, "hh", "Hall 2          "}, {2, "hhh", "Hall 1          "},
+      {2, "p", "Plate           "},  {2, "pp", "Panning Delay   "}, {2, "D", "Delay           "},
+      {2, "x", "Room 1          "},  {2, "r", "Room 2          "},  {3, "f", "Feedback Chorus "},
+      {3, "ff", "Flanger         "}, {3, "s", "Short Delay     "},  {3, "c", "Chorus 2        "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.letters);
+    EditorDrive drive;
+    std::string letters;
+    for (char letter : c.letters) letters += std::string("key ") + letter + "\n";
+    DriveResult result = Session(drive, Menu(c.entry) + letters + "key Enter\nscreen\n");
+    ASSERT_EQ(result.status, 0);
+    std::vector<std::string> screen = Dump(result, 0);
+    EXPECT_EQ(Text(screen[c.entry == 2 ? 46 : 47], 14, 16), c.shown);
+  }
+}
+
 // Undoing or redoing an effect type changes what sounds, not only the name shown: the synthesizer
 // is sent the type the soundtrack holds again.
 TEST(EffectTypes, UndoAndRedoOfATypeSendItAgain) {

@@ -167,6 +167,40 @@ INSTANTIATE_TEST_SUITE_P(Choices, InstrumentChoiceTest,
                                            ChoiceCase{0x10, "<down><esc>", 0x10, false},
                                            ChoiceCase{0xFF, "<esc>", 0xFF, false}));
 
+// Type to find in the instrument and drum-set lists: each letter takes the bar to the next name
+// that starts with it, after the number in the General MIDI list.
+struct FindCase {
+  song::InstrumentSet set;
+  std::string keys;  // the list's key, then the letters
+  uint8_t chosen;    // by the Enter after them
+};
+
+class FindByLetterTest : public SettingsMode, public ::testing::WithParamInterface<FindCase> {};
+
+TEST_P(FindByLetterTest, ALetterMovesTheBarToTheNextNameWithIt) {
+  const FindCase& c = GetParam();
+  UseSet(c.set);
+  Byte(kInstrument, 0) = 0xFF;  // a new track: the mode goes on after the choice
+  Run(c.keys + "<enter><esc>");
+  EXPECT_EQ(int(Byte(kInstrument, 0)), int(c.chosen));
+  EXPECT_EQ(KeysLeft(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, FindByLetterTest,
+                         ::testing::Values(FindCase{GS, "It", 17},      // Tubular Bell
+                                           FindCase{GS, "Itt", 62},     // Tremolo Strings
+                                           FindCase{GS, "IE", 4},       // Electronic Piano 1
+                                           FindCase{GS, "Iz", 0},       // none: the bar stays
+                                           FindCase{GS, "Iex", 16},     // Xylophone
+                                           FindCase{GM, "Iv", 11},      // " 12 Vibraphone"
+                                           FindCase{GM, "Igg", 31},     // " 32 Guitar Harmonics"
+                                           FindCase{GM, "I1", 0},       // a digit is no letter
+                                           FindCase{MT32, "Is", 24},    // Syn Brass 1
+                                           FindCase{MT32, "Ij", 127},   // Jungle Tune
+                                           FindCase{GS, "Dp", 0xF2},    // Power set
+                                           FindCase{GS, "Dss", 0xF0},   // SFX-set, then round
+                                           FindCase{GS, "Dc", 0xF7}));  // CM-64 set
+
 TEST_F(SettingsMode, EnterOnTheInstrumentFieldOpensTheList) {
   Byte(kInstrument, 0) = 0xFF;
   Run("<enter><end><enter><esc>");

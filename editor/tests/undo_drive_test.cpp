@@ -80,6 +80,48 @@ TEST(UndoKeys, PlayingThePatternLeavesTheHistoryAlone) {
   EXPECT_EQ(redone.Text(2, 3, 32), "Redone: note                    ");
 }
 
+// The words of an undo stay about four seconds (146 interrupts) or until the next key that
+// changes the soundtrack; then the line is as it was before them. A key that changes nothing
+// leaves them.
+TEST(UndoKeys, TheWordsGoAfterAFewSecondsOrAtTheNextChange) {
+  struct Case {
+    std::string after;  // what follows the undo
+    bool shown;
+  };
+  const Case cases[] = {{"tick 145\n", true},
+                        {"tick 146\n", false},
+                        {"tick 100\nkey Down\nkey Up\ntick 45\n", true},
+                        {"key Down\n", true},
+                        {"key Ins\n", false},              // a new entry
+                        {"key Shift+Ins\n", false},        // a new pattern
+                        {"key Ctrl+y\ntick 145\n", true},  // new words start their own time
+                        {"key Ctrl+y\ntick 146\n", false}};
+  const Screen before = After(kThreePatterns);
+  const std::string undo =
+      std::string(kThreePatterns) + "key Down\nkey Down\nkey Del\nkey Ctrl+z\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.after);
+    Screen screen = After(undo + c.after);
+    if (c.shown) {
+      EXPECT_TRUE(screen.Text(2, 3, 8) == "Undone: " || screen.Text(2, 3, 8) == "Redone: ")
+          << screen.Text(2, 3, 32);
+    } else {
+      EXPECT_EQ(screen.Text(2, 0, 80), before.Text(2, 0, 80));
+      EXPECT_EQ(screen.Attributes(2, 0, 80), before.Attributes(2, 0, 80));
+    }
+  }
+}
+
+// The pattern editor's word on where an undo works goes the same way.
+TEST(UndoKeys, WhereAnUndoWorksIsSaidForAFewSeconds) {
+  const std::string intoPattern = "key Shift+Ins\nkey Ctrl+Enter\nkey Ctrl+z\n";
+  EXPECT_EQ(After(intoPattern + "tick 145\n").Text(2, 3, 32), "Undo in the structure editor    ");
+  EXPECT_EQ(After(intoPattern + "tick 146\n").Text(2, 3, 32), std::string(32, ' '));
+  // Tab moves to a note place and changes nothing; the note is a change.
+  EXPECT_EQ(After(intoPattern + "key Tab\n").Text(2, 3, 32), "Undo in the structure editor    ");
+  EXPECT_EQ(After(intoPattern + "key Tab\nkey a\n").Text(2, 3, 32), std::string(32, ' '));
+}
+
 TEST(UndoKeys, NothingToUndoIsIgnored) {
   Screen screen = After("key Ctrl+z\nkey Ctrl+y\n");
   EXPECT_EQ(screen.Text(2, 3, 32), std::string(32, ' '));

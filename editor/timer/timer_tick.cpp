@@ -66,6 +66,7 @@ void TimerTick::TimerInterrupt() {
   }
   DrawChannelGrid(page, player_.trace);
   meter.Update(page, player_.meterVelocity);
+  everyInterrupt();
   if (!chained) player::EndOfInterrupt(ports_);
 }
 

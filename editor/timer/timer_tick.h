@@ -49,6 +49,9 @@ class TimerTick {
 
   ViewHook drawPatternView;
   ViewHook drawStructureView;
+  // The editor's own work that follows the clock, at every interrupt, playing or not, after the
+  // live displays (the time its words stay on the message line); unset, nothing.
+  ViewHook everyInterrupt;
   pc::InterruptHandler previousTimerHandler{};
   uint8_t chainToggle = 0;
   NoteMeter meter;

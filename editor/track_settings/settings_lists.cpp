@@ -87,7 +87,8 @@ AfterList ChooseInstrument(Editor& editor) {
                                                   .maxRows = kInstrumentRows,
                                                   .items = list.items,
                                                   .initialBarRow = start.barRow,
-                                                  .initialFirstItem = start.firstItem});
+                                                  .initialFirstItem = start.firstItem,
+                                                  .findByLetter = true});
   if (choice == ui::kPickCancelled || choice > last) return AfterList::Stay;
   WriteCurrentSetting(editor, SettingsField::Instrument, choice);
   // A new track goes on to its other settings; a change of instrument is done.
@@ -105,7 +106,8 @@ void ChooseDrumSet(Editor& editor) {
                                                   .maxRows = kDrumSetRows,
                                                   .items = data::DrumSetItems(),
                                                   .initialBarRow = bar,
-                                                  .initialFirstItem = 0});
+                                                  .initialFirstItem = 0,
+                                                  .findByLetter = true});
   if (choice == ui::kPickCancelled || choice >= song::kDrumSetCount) return;
   WriteCurrentSetting(editor, SettingsField::Instrument, uint8_t(song::kFirstDrumSet + choice));
 }

@@ -1,5 +1,6 @@
 #include "pc/drive/script.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -102,6 +103,26 @@ bool ParseCommand(std::string_view line, ScriptCommand& command, std::string& re
     if (queued) command.keys.push_back(key);
     return noMoreArguments();
   }
+  if (verb == "down" || verb == "again" || verb == "up") {
+    command.kind = verb == "down"    ? ScriptCommandKind::Down
+                   : verb == "again" ? ScriptCommandKind::Again
+                                     : ScriptCommandKind::Up;
+    std::string_view name = NextWord(rest);
+    BiosKey key;
+    bool queued = false;
+    if (name.empty() || !ParseKeyName(name, key, queued)) {
+      reason = "unknown key name";
+      return false;
+    }
+    if (!queued) {
+      reason = "the keyboard types nothing for this key";
+      return false;
+    }
+    key.hostKey = ScriptHostKey(key);
+    command.hostKey = key.hostKey;
+    if (command.kind != ScriptCommandKind::Up) command.keys.push_back(key);
+    return noMoreArguments();
+  }
   if (verb == "hold" || verb == "release") {
     command.kind = verb == "hold" ? ScriptCommandKind::Hold : ScriptCommandKind::Release;
     std::optional<uint8_t> flag = ModifierFromName(NextWord(rest));
@@ -150,7 +171,38 @@ bool ParseCommand(std::string_view line, ScriptCommand& command, std::string& re
   return false;
 }
 
+// A key goes down once before it repeats or comes up, and comes up before it goes down again.
+bool KeepsKeysInStep(const ScriptCommand& command, std::vector<uint16_t>& down,
+                     std::string& reason) {
+  auto at = std::find(down.begin(), down.end(), command.hostKey);
+  bool isDown = at != down.end();
+  switch (command.kind) {
+    case ScriptCommandKind::Down:
+      if (isDown) {
+        reason = "the key is down already";
+        return false;
+      }
+      down.push_back(command.hostKey);
+      return true;
+    case ScriptCommandKind::Again:
+    case ScriptCommandKind::Up:
+      if (!isDown) {
+        reason = "the key is not down";
+        return false;
+      }
+      if (command.kind == ScriptCommandKind::Up) down.erase(at);
+      return true;
+    default:
+      return true;
+  }
+}
+
 }  // namespace
+
+uint16_t ScriptHostKey(const BiosKey& key) {
+  // Past the window's host keys (SDL scan codes + 1), so that the two never meet in one log.
+  return uint16_t(0x200 + key.scan);
+}
 
 bool ParseKeyName(std::string_view name, BiosKey& key, bool& queued) {
   KeyPress press;
@@ -196,6 +248,8 @@ bool ParseScript(std::string_view source, Script& out, ScriptError& error) {
   if (source.starts_with("\xEF\xBB\xBF")) source.remove_prefix(3);
   int lineNumber = 0;
   size_t position = 0;
+  // The keys a "down" left down: "again" and "up" name one of them, "down" none.
+  std::vector<uint16_t> down;
   while (position < source.size()) {
     size_t end = source.find('\n', position);
     if (end == std::string_view::npos) end = source.size();
@@ -209,7 +263,9 @@ bool ParseScript(std::string_view source, Script& out, ScriptError& error) {
     ScriptCommand command;
     command.lineNumber = lineNumber;
     std::string reason;
-    if (!ParseCommand(content, command, reason)) {
+    bool parsed = ParseCommand(content, command, reason);
+    if (parsed && !KeepsKeysInStep(command, down, reason)) parsed = false;
+    if (!parsed) {
       error = ScriptError{lineNumber, std::string(line), reason};
       return false;
     }

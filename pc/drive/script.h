@@ -22,14 +22,18 @@ enum class ScriptCommandKind {
   Cell,     // cell X Y
   Midi,     // midi
   Png,      // png FILE
+  Down,     // down NAME: the keystroke, and the key stays down
+  Again,    // again NAME: the typematic repeat of a key that is down
+  Up,       // up NAME: the key that is down is let go
 };
 
 struct ScriptCommand {
   ScriptCommandKind kind = ScriptCommandKind::Screen;
   int lineNumber = 0;
-  // Key and Type: the pairs to queue, in order. A key the BIOS swallows (Ctrl+Alt+Del, Ctrl+1)
-  // queues nothing, as on the real keyboard.
+  // Key, Type, Down and Again: the pairs to queue, in order. A key the BIOS swallows
+  // (Ctrl+Alt+Del, Ctrl+1) queues nothing, as on the real keyboard.
   std::vector<BiosKey> keys;
+  uint16_t hostKey = 0;  // Down, Again and Up: the physical key (ScriptHostKey)
   uint8_t modifier = 0;  // Hold and Release: one ShiftFlag bit
   uint64_t count = 0;    // Tick
   int x = 0, y = 0;      // Cell
@@ -48,6 +52,10 @@ struct ScriptError {
 
 // Largest number of interrupts one "tick" may ask for.
 inline constexpr uint64_t kMaxTicksPerCommand = 1000000000;
+
+// The physical key a script's key NAME stands for, as `down`, `again` and `up` name it: one per
+// scan code, so that "a" and "A" are the same key. Never 0.
+uint16_t ScriptHostKey(const BiosKey& key);
 
 // Parses a whole script. On the first malformed line returns false with `error` filled in and
 // leaves `out` unspecified.

@@ -106,6 +106,14 @@ void ScriptDriver::Run(Machine& machine, const ScriptCommand& command) {
     case ScriptCommandKind::Type:
       pending_.insert(pending_.end(), command.keys.begin(), command.keys.end());
       return;
+    case ScriptCommandKind::Down:
+    case ScriptCommandKind::Again:
+      machine.WithLock([&] { machine.keyboard.KeyDown(command.hostKey); });
+      pending_.insert(pending_.end(), command.keys.begin(), command.keys.end());
+      return;
+    case ScriptCommandKind::Up:
+      machine.WithLock([&] { machine.keyboard.KeyUp(command.hostKey); });
+      return;
     case ScriptCommandKind::Hold:
     case ScriptCommandKind::Release:
       if (command.kind == ScriptCommandKind::Hold) {

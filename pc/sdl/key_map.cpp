@@ -167,9 +167,15 @@ uint8_t ShiftFlagsFor(uint16_t sdlModifiers) {
 }
 
 std::optional<BiosKey> KeyTranslator::Translate(const SDL_Event& event) {
-  if (event.type == SDL_KEYDOWN) return FromKeyDown(event.key);
-  if (event.type == SDL_TEXTINPUT) return FromText(event.text);
-  return std::nullopt;
+  std::optional<BiosKey> key;
+  if (event.type == SDL_KEYDOWN) {
+    key = FromKeyDown(event.key);
+    if (key) key->hostKey = HostKeyOf(event.key.keysym.scancode);
+  } else if (event.type == SDL_TEXTINPUT) {
+    key = FromText(event.text);
+    if (key) key->hostKey = textKey_;
+  }
+  return key;
 }
 
 std::optional<BiosKey> KeyTranslator::FromKeyDown(const SDL_KeyboardEvent& key) {
@@ -203,6 +209,7 @@ std::optional<BiosKey> KeyTranslator::FromKeyDown(const SDL_KeyboardEvent& key) 
   textPending_ = true;
   textFlags_ = flags;
   textPosition_ = usCharacter;
+  textKey_ = HostKeyOf(scancode);
   return std::nullopt;
 }
 

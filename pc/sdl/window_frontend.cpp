@@ -209,6 +209,7 @@ void WindowFrontend::HandleEvent(const SDL_Event& event) {
       machine_.UnderInterruptLock([&] { machine_.RequestClose(); });
       return;
     case SDL_WINDOWEVENT:
+      TellKeyDownOrUp(event);
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
         machine_.UnderInterruptLock([&] { machine_.RequestClose(); });
       } else {
@@ -232,6 +233,7 @@ void WindowFrontend::HandleEvent(const SDL_Event& event) {
     default:
       return;
   }
+  TellKeyDownOrUp(event);
   if (event.type != SDL_TEXTINPUT && !childRunning_) {
     uint8_t flags = ShiftFlagsFor(event.key.keysym.mod);
     if (flags != publishedFlags_) {
@@ -250,6 +252,19 @@ void WindowFrontend::HandleEvent(const SDL_Event& event) {
   if (std::optional<BiosKey> key = keys_.Translate(event)) {
     // A full queue drops the key, as the BIOS does (it beeps).
     machine_.UnderInterruptLock([&] { machine_.keyboard.Push(*key); });
+  }
+}
+
+void WindowFrontend::TellKeyDownOrUp(const SDL_Event& event) {
+  if (event.type == SDL_KEYDOWN) {
+    uint16_t key = HostKeyOf(event.key.keysym.scancode);
+    machine_.UnderInterruptLock([&] { machine_.keyboard.KeyDown(key); });
+  } else if (event.type == SDL_KEYUP) {
+    uint16_t key = HostKeyOf(event.key.keysym.scancode);
+    machine_.UnderInterruptLock([&] { machine_.keyboard.KeyUp(key); });
+  } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+    // No release reaches a window without the keyboard: every key counts as let go.
+    machine_.UnderInterruptLock([&] { machine_.keyboard.AllKeysUp(); });
   }
 }
 

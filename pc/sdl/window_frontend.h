@@ -69,6 +69,8 @@ class WindowFrontend : public Frontend {
 
  private:
   void HandleEvent(const SDL_Event& event);
+  // Tells the keyboard which physical keys are down, so that the program can see one let go.
+  void TellKeyDownOrUp(const SDL_Event& event);
   void PublishModifiers();
   void ToggleFullscreen();
   // Renders and presents when the display rate says a frame is due.

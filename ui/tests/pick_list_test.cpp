@@ -138,6 +138,54 @@ TEST_F(PickListTest, BoxIsAsWideAsTheFirstItemAndShortItemsArePadded) {
   EXPECT_EQ(row2, row1);
 }
 
+// Type to find: a letter takes the bar to the next item whose name starts with it, past
+// blanks, colour escapes and a leading number, case aside, wrapping round; a letter no name
+// starts with, and any letter in a list that does not ask for it, changes nothing.
+TEST_F(PickListTest, ALetterFindsTheNextItemThatStartsWithIt) {
+  const std::vector<std::string> names = {" Alpha     ", " Bravo",   "~\x4E Beta", "  7 Cello",
+                                          " Delta",      " 12",      " alpine",    " Echo",
+                                          " bass",       " Foxtrot", " Golf",      " Hotel"};
+  std::string items;
+  for (const std::string& name : names) items += name + '\0';
+  items += '\xFF';
+  struct Case {
+    std::string letters;
+    int bar, first;  // where the bar starts
+    int barRow;      // the bar's row before Enter
+    uint8_t result;
+    bool find = true;
+  };
+  const Case cases[] = {
+      {"b", 0, 0, 1, 1},        {"bb", 0, 0, 2, 2},  // behind a colour escape
+      {"bbb", 0, 0, 4, 8},                           // scrolls just far enough: items 4 to 8 shown
+      {"bbbb", 0, 0, 0, 1},                          // round to the top
+      {"B", 0, 0, 1, 1},                             // either case
+      {"c", 0, 0, 3, 3},                             // after the number
+      {"a", 0, 0, 4, 6},                             // the next one, not the one under the bar
+      {"h", 0, 0, 4, 11},       {"ha", 0, 0, 0, 0},  // from the last item round to the first
+      {"z", 2, 0, 2, 2},                             // no name starts with z
+      {"d", 4, 7, 0, 4},         // from item 11 round to item 4: scrolled back to it
+      {"e", 3, 5, 2, 7},         // item 7 is shown already: only the bar moves
+      {"b", 0, 0, 0, 0, false},  // a list without type to find
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.letters);
+    std::vector<pc::BiosKey> keys;
+    for (char letter : c.letters) keys.push_back(Char(letter));
+    Push(machine, keys);
+    int barRow = -1;
+    frontend.steps.push_back([&](pc::Machine& m) {
+      for (int row = 0; row < 5; ++row)
+        if (AttrAt(m, kX + 1, kY + 1 + row) == kBarAttr) barRow = row;
+      m.keyboard.Push(kEnter);
+    });
+    PickListParams list = List(items, 5, c.bar, c.first);
+    list.findByLetter = c.find;
+    EXPECT_EQ(ui.PickList(list), c.result);
+    EXPECT_EQ(barRow, c.barRow);
+  }
+}
+
 // The toolkit needs no whole machine: given a text page, a video BIOS, key waits and DOS of a
 // test's own, the list reads its keys from those waits and takes its save area from that DOS.
 class ListedKeys : public pc::MainFlowWaits {

@@ -42,6 +42,8 @@ const GoodLine kGoodLines[] = {
     {"cell 79 49", ScriptCommandKind::Cell, {}},
     {"midi", ScriptCommandKind::Midi, {}},
     {"png shot.png", ScriptCommandKind::Png, {}},
+    {"down a", ScriptCommandKind::Down, {{'a', 0x1E}}},
+    {"down Shift+Ins  # marking", ScriptCommandKind::Down, {{0, 0x52, kLeftShift}}},
 };
 
 class GoodLineTest : public ::testing::TestWithParam<GoodLine> {};
@@ -82,12 +84,17 @@ const char* const kBadLines[] = {
     "tick 2x",           //
     "tick 1000000001",
     "tick 99999999999",
-    "cell 80 0",   // off the screen
-    "cell 0 50",   //
-    "cell 3",      //
-    "png",         // no file
-    "screen now",  // stray argument
-    "midi#",       // not a command
+    "cell 80 0",    // off the screen
+    "cell 0 50",    //
+    "cell 3",       //
+    "png",          // no file
+    "screen now",   // stray argument
+    "midi#",        // not a command
+    "down",         // no name
+    "down q r",     // two keys
+    "down Ctrl+1",  // the keyboard types nothing for it
+    "up a",         // not down
+    "again a",      // not down
 };
 
 class BadLineTest : public ::testing::TestWithParam<const char*> {};
@@ -105,6 +112,32 @@ TEST_P(BadLineTest, IsRefusedWithItsLineNumber) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Script, BadLineTest, ::testing::ValuesIn(kBadLines));
+
+// A key goes down, may repeat, and comes up, by its place on the keyboard: "a" and "A" are one
+// key, and each down and repeat queues its keystroke with that key; a key is down at most once.
+TEST(ScriptTest, KeysGoDownRepeatAndComeUpInStep) {
+  Script script;
+  ScriptError error;
+  ASSERT_TRUE(ParseScript("down a\nagain a\ndown s\nup A\nup s\ndown a\n", script, error))
+      << error.reason;
+  ASSERT_EQ(script.commands.size(), 6u);
+  const uint16_t a = script.commands[0].hostKey, s = script.commands[2].hostKey;
+  EXPECT_NE(a, 0);
+  EXPECT_NE(a, s);
+  EXPECT_EQ(script.commands[1].kind, ScriptCommandKind::Again);
+  EXPECT_EQ(script.commands[3].kind, ScriptCommandKind::Up);
+  for (int i : {0, 1, 3, 5}) EXPECT_EQ(script.commands[size_t(i)].hostKey, a) << i;
+  for (int i : {0, 1, 5}) {
+    ASSERT_EQ(script.commands[size_t(i)].keys.size(), 1u);
+    EXPECT_EQ(script.commands[size_t(i)].keys[0].hostKey, a);
+  }
+  EXPECT_TRUE(script.commands[3].keys.empty());  // letting go queues nothing
+
+  for (const char* bad : {"down a\ndown a\n", "down a\nup a\nup a\n", "down a\nup a\nagain a\n"}) {
+    EXPECT_FALSE(ParseScript(bad, script, error)) << bad;
+    EXPECT_EQ(error.reason.empty(), false);
+  }
+}
 
 TEST(ScriptTest, CommandsKeepOrderArgumentsAndLineNumbers) {
   Script script;

@@ -15,4 +15,11 @@ inline SDL_Event KeyDown(SDL_Keycode sym, SDL_Scancode scancode, uint16_t mod = 
   return event;
 }
 
+inline SDL_Event KeyUp(SDL_Keycode sym, SDL_Scancode scancode, uint16_t mod = 0) {
+  SDL_Event event = KeyDown(sym, scancode, mod);
+  event.type = SDL_KEYUP;
+  event.key.state = SDL_RELEASED;
+  return event;
+}
+
 }  // namespace pc

@@ -105,6 +105,43 @@ TEST_F(HeadlessWindow, KeysReachTheQueueAndWaitForKeyReturns) {
   EXPECT_EQ(key, (BiosKey{0x00, 0x2D}));  // Alt+X
 }
 
+// A keystroke carries its physical key, which stays held from its key-down to its key-up, for
+// the typed text's path and the key event's alike; a window that loses the keyboard lets every
+// key go.
+TEST_F(HeadlessWindow, AKeyIsHeldFromItsDownToItsUp) {
+  SDL_Event text{};
+  text.type = SDL_TEXTINPUT;
+  text.text.text[0] = 'a';
+  Push(KeyDown('a', SDL_SCANCODE_A));
+  Push(text);
+  window->WaitForKey(machine);
+  BiosKey a;
+  ASSERT_TRUE(machine.keyboard.Pop(a));
+  EXPECT_EQ(a, (BiosKey{'a', 0x1E}));
+  ASSERT_NE(a.hostKey, 0);
+  Push(KeyDown(SDLK_F1, SDL_SCANCODE_F1));
+  window->WaitForKey(machine);
+  BiosKey f1;
+  ASSERT_TRUE(machine.keyboard.Pop(f1));
+  ASSERT_NE(f1.hostKey, 0);
+  EXPECT_NE(f1.hostKey, a.hostKey);
+  EXPECT_TRUE(machine.keyboard.KeyHeld(a.hostKey));
+  EXPECT_TRUE(machine.keyboard.KeyHeld(f1.hostKey));
+
+  Push(KeyUp('a', SDL_SCANCODE_A));
+  window->Pump();
+  EXPECT_FALSE(machine.keyboard.KeyHeld(a.hostKey));
+  EXPECT_TRUE(machine.keyboard.KeyHeld(f1.hostKey));
+  EXPECT_FALSE(machine.keyboard.Available());  // letting go types nothing
+
+  SDL_Event focus{};
+  focus.type = SDL_WINDOWEVENT;
+  focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  Push(focus);
+  window->Pump();
+  EXPECT_FALSE(machine.keyboard.KeyHeld(f1.hostKey));
+}
+
 TEST_F(HeadlessWindow, AltEnterBelongsToTheWindow) {
   Push(KeyDown(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT));
   Push(KeyDown(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE));

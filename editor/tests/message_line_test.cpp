@@ -1,0 +1,77 @@
+// The editor's own words on the player's message line, in process: what they cover comes back
+// when they go, and the player's own message on that line is never taken away by them.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "editor/playback.h"
+#include "editor/structure/structure_loop.h"
+#include "editor/tests/editor_rig.h"
+#include "editor/timer/live_displays.h"
+#include "ui/tests/test_support.h"
+
+namespace editor::testing {
+namespace {
+
+std::string Line(const pc::Machine& machine) {
+  return ui::test::TextAt(machine, 3, 2, 32);
+}
+
+TEST(MessageLine, WhatTheWordsCoveredComesBackWhenTheirTimeIsUp) {
+  EditorRig rig;
+  rig.StartUp();
+  // Some cells of the panel's own line, as a box or an earlier message may leave them.
+  uint8_t* page = rig.machine.memory.At(pc::kTextSegment);
+  for (int x = 3; x < 35; ++x) {
+    page[2 * 160 + x * 2] = uint8_t('a' + x % 26);
+    page[2 * 160 + x * 2 + 1] = uint8_t(0x10 + x);
+  }
+  std::vector<uint8_t> before(page + 2 * 160, page + 3 * 160);
+  rig.editor.messages.Show({"Undone: ", "note"});
+  rig.editor.messages.Show({"Redone: ", "note"});  // words over words
+  EXPECT_EQ(Line(rig.machine), "Redone: note                    ");
+  EXPECT_EQ(ui::test::AttrAt(rig.machine, 3, 2), 0x70);
+  for (int i = 0; i < MessageLine::kShownInterrupts - 1; ++i) rig.machine.FireTimerInterrupt();
+  EXPECT_EQ(Line(rig.machine), "Redone: note                    ");
+  rig.machine.FireTimerInterrupt();
+  EXPECT_EQ(std::vector<uint8_t>(page + 2 * 160, page + 3 * 160), before);
+}
+
+// Words whose time ends while a box lies over them go when the box closes and brings them back.
+TEST(MessageLine, WordsHiddenByABoxGoOnceItCloses) {
+  EditorRig rig;
+  rig.StartUp();
+  std::string before = Line(rig.machine);
+  rig.editor.messages.Show({"Undone: ", "note"});
+  ui::UiToolkit& ui = rig.editor.toolkit;
+  ui.OpenWindow(1, 1, 40, 3);
+  ui.DrawFrame(1, 1, 40, 3, 0, 0x1F);
+  for (int i = 0; i < MessageLine::kShownInterrupts + 5; ++i) rig.machine.FireTimerInterrupt();
+  ui.CloseWindow();
+  EXPECT_EQ(Line(rig.machine), "Undone: note                    ");
+  rig.machine.FireTimerInterrupt();
+  EXPECT_EQ(Line(rig.machine), before);
+}
+
+// A message the player writes while ours shows stays: the illegal jump's stays on screen after
+// the stop it reports, whatever time our words had left.
+TEST(MessageLine, ThePlayersIllegalJumpStaysAfterOurWordsTimeIsUp) {
+  EditorRig rig;
+  rig.StartUp();
+  Editor& editor = rig.editor;
+  editor.edits.AllocatePattern(editor.toolkit.Guard());
+  editor.soundtrack.header.orderEntry(0) = 0;
+  editor.soundtrack.header.orderEntry(1) = song::kOrderGoTo;
+  editor.soundtrack.header.orderTranspose(1) = 5;  // a jump forward: illegal
+  editor.messages.Show({"Undone: ", "note"});
+  StartPlayback(editor, 1);
+  rig.machine.FireTimerInterrupt();
+  ASSERT_EQ(editor.player.playing, 0);
+  EXPECT_EQ(Line(rig.machine), std::string(player::kIllegalJumpText) + " ");
+  for (int i = 0; i < 2 * MessageLine::kShownInterrupts; ++i) rig.machine.FireTimerInterrupt();
+  EXPECT_EQ(Line(rig.machine), std::string(player::kIllegalJumpText) + " ");
+  EXPECT_EQ(ui::test::AttrAt(rig.machine, 3, 2), 0xF4);
+}
+
+}  // namespace
+}  // namespace editor::testing
