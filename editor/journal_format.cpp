@@ -55,8 +55,7 @@ bool ApplyBase(JournalContents& contents, std::span<const uint8_t> payload) {
   song::SongHeader header;
   std::memcpy(header.bytes.data(), p + 1 + song::FileName::kBaseSize, song::header::kSize);
   size_t patterns = header.patternCount();
-  if (!HeaderFits(header) ||
-      payload.size() != kBaseFixed + patterns * song::pattern::kBlockBytes) {
+  if (!HeaderFits(header) || payload.size() != kBaseFixed + patterns * song::pattern::kBlockBytes) {
     return false;
   }
   SongSnapshot& song = contents.song;
@@ -71,8 +70,7 @@ bool ApplyBase(JournalContents& contents, std::span<const uint8_t> payload) {
 
 // `checkHeader`: the header's rules hold after it, or nothing of it is applied. Inside a group
 // they are checked once, after the group's last record.
-bool ApplyChanges(JournalContents& contents, std::span<const uint8_t> payload,
-                  bool checkHeader) {
+bool ApplyChanges(JournalContents& contents, std::span<const uint8_t> payload, bool checkHeader) {
   SongSnapshot& song = contents.song;
   if (!contents.valid || payload.size() % 4 != 0) return false;
   int count = PatternCount(song);
@@ -80,8 +78,8 @@ bool ApplyChanges(JournalContents& contents, std::span<const uint8_t> payload,
   for (size_t i = 0; i < payload.size(); i += 4) {
     uint8_t block = payload[i];
     size_t offset = size_t(payload[i + 1]) | size_t(payload[i + 2]) << 8;
-    size_t limit = block == kHeaderBlock ? size_t(song::header::kSize)
-                                         : size_t(song::pattern::kBlockBytes);
+    size_t limit =
+        block == kHeaderBlock ? size_t(song::header::kSize) : size_t(song::pattern::kBlockBytes);
     if ((block != kHeaderBlock && block >= count) || offset >= limit) return false;
     if (block == kHeaderBlock && offset == size_t(song::header::kPatternCount)) return false;
   }
@@ -122,12 +120,10 @@ bool ApplyAllocated(JournalContents& contents, std::span<const uint8_t> payload)
   return true;
 }
 
-bool ApplyReleased(JournalContents& contents, std::span<const uint8_t> payload,
-                   bool checkHeader) {
+bool ApplyReleased(JournalContents& contents, std::span<const uint8_t> payload, bool checkHeader) {
   SongSnapshot& song = contents.song;
   int count = PatternCount(song);
-  if (!contents.valid || payload.size() != 1 || count == 0 || payload[0] != count - 1)
-    return false;
+  if (!contents.valid || payload.size() != 1 || count == 0 || payload[0] != count - 1) return false;
   song.header.patternCount() = uint8_t(count - 1);
   // The order list may not name the pattern given back.
   if (checkHeader && !HeaderFits(song.header)) {

@@ -53,12 +53,12 @@ void AppendJournalChange(std::vector<uint8_t>& payload, const SongPlace& place, 
 // What a journal holds: the soundtrack its records build, whether that differs from the last
 // saved file, and whether the journal ended in a damaged or cut-off record.
 struct JournalContents {
-  bool valid = false;     // the magic and a first base record were read
-  bool clean = true;      // nothing changed since the last saved or loaded soundtrack
-  bool damaged = false;   // the records stop before the journal's end
-  bool newer = false;     // another version's magic: not ours to read or touch
-  size_t records = 0;     // whole actions applied (the base counts as one)
-  size_t usedBytes = 0;   // the magic and the whole records applied
+  bool valid = false;    // the magic and a first base record were read
+  bool clean = true;     // nothing changed since the last saved or loaded soundtrack
+  bool damaged = false;  // the records stop before the journal's end
+  bool newer = false;    // another version's magic: not ours to read or touch
+  size_t records = 0;    // whole actions applied (the base counts as one)
+  size_t usedBytes = 0;  // the magic and the whole records applied
   SongSnapshot song;
 };
 

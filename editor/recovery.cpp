@@ -52,8 +52,7 @@ std::string KeptName(const SongSnapshot& song) {
 
 }  // namespace
 
-std::vector<std::string> PathLines(const std::string& path, const std::string& home,
-                                   size_t width) {
+std::vector<std::string> PathLines(const std::string& path, const std::string& home, size_t width) {
   std::string shown = path;
   if (!home.empty() && home != "/" && shown.size() > home.size() &&
       shown.compare(0, home.size(), home) == 0 && shown[home.size()] == '/') {
@@ -132,8 +131,7 @@ void Finish(pc::StateStore& store, const std::string& journal, bool damaged, boo
   if (!damaged) store.ReleaseClaim(journal, remove);
 }
 
-void Decline(Editor& editor, const std::string& journal, bool damaged,
-             const SongSnapshot& song) {
+void Decline(Editor& editor, const std::string& journal, bool damaged, const SongSnapshot& song) {
   pc::StateStore& store = editor.journal.Store();
   std::string path;
   if (store.Keep(KeptName(song), SoundtrackFile(song), path)) {
@@ -142,8 +140,7 @@ void Decline(Editor& editor, const std::string& journal, bool damaged,
   } else {
     // Nothing is lost: the journal stays for the next start.
     Finish(store, journal, damaged, false);
-    Box(editor,
-        {"  The soundtrack could not be kept; it is offered again", "  at the next start."},
+    Box(editor, {"  The soundtrack could not be kept; it is offered again", "  at the next start."},
         false);
   }
 }
@@ -184,9 +181,8 @@ void OfferRecovery(Editor& editor) {
       Box(editor, WithPath(editor, lines, aside.empty() ? path : aside), false);
       continue;
     }
-    std::vector<std::string> lines = {
-        "  A soundtrack was not saved when Notewright last ended.",
-        "  Restore it?          <Y> - Yes     <N> - No"};
+    std::vector<std::string> lines = {"  A soundtrack was not saved when Notewright last ended.",
+                                      "  Restore it?          <Y> - Yes     <N> - No"};
     if (contents.damaged) {
       lines.push_back("  Its journal was cut short: it comes back up to the cut.");
       if (!aside.empty()) {

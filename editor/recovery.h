@@ -15,7 +15,6 @@ void OfferRecovery(Editor& editor);
 // A path as the recovery box shows it: the home directory as "~", broken into lines of at most
 // `width` characters (after a '/' where one is near the end), its middle left out when it
 // would take more than six.
-std::vector<std::string> PathLines(const std::string& path, const std::string& home,
-                                   size_t width);
+std::vector<std::string> PathLines(const std::string& path, const std::string& home, size_t width);
 
 }  // namespace editor

@@ -25,14 +25,14 @@ std::string StateDirectoryFor(const std::string& xdgStateHome, const std::string
 // shows.
 enum class StateProblem : uint8_t {
   None,
-  NoDirectory,    // neither XDG_STATE_HOME (absolute) nor HOME names one
-  DiskFull,       // ENOSPC
-  QuotaFull,      // EDQUOT
-  SizeLimit,      // EFBIG: the process's file size limit
-  ReadOnly,       // EROFS
-  NoPermission,   // EACCES, EPERM
-  NotDirectory,   // a file stands where a directory must be
-  DiskError,      // EIO and anything else
+  NoDirectory,   // neither XDG_STATE_HOME (absolute) nor HOME names one
+  DiskFull,      // ENOSPC
+  QuotaFull,     // EDQUOT
+  SizeLimit,     // EFBIG: the process's file size limit
+  ReadOnly,      // EROFS
+  NoPermission,  // EACCES, EPERM
+  NotDirectory,  // a file stands where a directory must be
+  DiskError,     // EIO and anything else
 };
 
 class StateStore {
@@ -79,8 +79,9 @@ class StateStore {
   // so that it is never read again nor lost; the new path, or empty when it could not be moved.
   std::string MoveAside(const std::string& path);
 
-  // --- Journals of runs that have ended, newest first (never a "damaged-" one). Each is claimed (its lock taken) so
-  // that no other starting editor recovers it too; Release lets it go again or removes it.
+  // --- Journals of runs that have ended, newest first (never a "damaged-" one). Each is claimed
+  // (its lock taken) so that no other starting editor recovers it too; Release lets it go again or
+  // removes it.
   std::vector<std::string> ClaimEndedJournals();
   bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes) const;
   void ReleaseClaim(const std::string& path, bool remove);
