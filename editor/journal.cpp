@@ -24,7 +24,7 @@ const char* ProblemText(pc::StateProblem problem) {
     case pc::StateProblem::None:
       return "";
     case pc::StateProblem::NoDirectory:
-      return "no HOME";
+      return "no state dir";
     case pc::StateProblem::DiskFull:
       return "disk full";
     case pc::StateProblem::QuotaFull:

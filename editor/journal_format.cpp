@@ -203,6 +203,34 @@ void AppendJournalChange(std::vector<uint8_t>& payload, const SongPlace& place, 
   payload.push_back(value);
 }
 
+namespace {
+
+// A version-1 writer put an action of several records down as separate records: a new pattern
+// as the order change and then the allocation, its undo as the release and then the order
+// change. Their first record alone breaks the order list; taken with the next one or two it does
+// not. So a record that breaks only the header's rules is taken with the records right after
+// it when, together, they end in a header that keeps them; a cut between them gives neither.
+constexpr int kJoinedRecords = 3;
+
+size_t ApplyJoined(JournalContents& contents, std::span<const uint8_t> rest) {
+  JournalContents trial = contents;
+  size_t used = 0;
+  for (int joined = 0; joined < kJoinedRecords; ++joined) {
+    std::optional<Record> record = ParseRecord(rest.subspan(used));
+    if (!record || record->kind == JournalRecord::Base || record->kind == JournalRecord::Group)
+      return 0;
+    if (!ApplyRecord(trial, *record, false)) return 0;
+    used += record->size;
+    if (HeaderFits(trial.song.header)) {
+      contents = std::move(trial);
+      return used;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
 JournalContents ReadJournal(std::span<const uint8_t> journal) {
   JournalContents contents;
   constexpr size_t kFamily = sizeof kJournalMagicFamily - 1;
@@ -221,9 +249,14 @@ JournalContents ReadJournal(std::span<const uint8_t> journal) {
     if (contents.records == 0 && record->kind != JournalRecord::Base) break;
     // A record that does not fit the soundtrack built so far ends the journal there, as a cut
     // would; nothing of it is kept.
-    if (!ApplyRecord(contents, *record, true)) break;
+    if (ApplyRecord(contents, *record, true)) {
+      at += record->size;
+    } else if (size_t used = contents.valid ? ApplyJoined(contents, journal.subspan(at)) : 0) {
+      at += used;
+    } else {
+      break;
+    }
     ++contents.records;
-    at += record->size;
   }
   contents.usedBytes = at;
   contents.damaged = at < journal.size();

@@ -12,8 +12,10 @@
 //   'G' group     record*      one action made of several C, A and R records, taken whole or
 //                              not at all (a new pattern is an order change and an allocation)
 //
-// Every record outside a group is one whole action: a journal written before groups existed
-// reads as before. After each action the soundtrack must pass the soundtrack file's header rules
+// Every record outside a group is one whole action, with one allowance for journals written
+// before groups existed, whose new pattern was an order change and then an allocation: a record
+// that breaks only the rules below is taken together with the one or two records after it when
+// the rules hold after them (a cut between them keeps neither). After each action the soundtrack must pass the soundtrack file's header rules
 // (the magic, the pattern count, the reverb and chorus types, the order list against the pattern
 // count); an action that breaks one ends the journal there, as a cut does. So recovery only
 // ever builds a soundtrack the file check accepts.
