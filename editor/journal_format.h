@@ -15,10 +15,10 @@
 // Every record outside a group is one whole action, with one allowance for journals written
 // before groups existed, whose new pattern was an order change and then an allocation: a record
 // that breaks only the rules below is taken together with the one or two records after it when
-// the rules hold after them (a cut between them keeps neither). After each action the soundtrack must pass the soundtrack file's header rules
-// (the magic, the pattern count, the reverb and chorus types, the order list against the pattern
-// count); an action that breaks one ends the journal there, as a cut does. So recovery only
-// ever builds a soundtrack the file check accepts.
+// the rules hold after them (a cut between them keeps neither). After each action the soundtrack
+// must pass the soundtrack file's header rules (the magic, the pattern count, the reverb and chorus
+// types, the order list against the pattern count); an action that breaks one ends the journal
+// there, as a cut does. So recovery only ever builds a soundtrack the file check accepts.
 #pragma once
 
 #include <cstdint>
