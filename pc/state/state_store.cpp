@@ -249,9 +249,10 @@ void StateStore::SyncLoop() {
       if (!waiting_.empty() && appending_ && WriteWaiting(nullptr, 0)) unsynced_ = true;
     }
     if (unsynced_.exchange(false) && fdatasync(journalFd_) != 0) {
+      int error = errno;
       // What the disk said it wrote may not be there: only a replacement is sure again.
       std::lock_guard<std::mutex> guard(writeMutex_);
-      Fail(errno);
+      Fail(error);
       appending_ = false;
       waiting_.clear();
     }
