@@ -2,6 +2,7 @@
 // state directories that cannot be used, where the environment puts it, and its compaction.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -150,6 +151,49 @@ TEST_F(JournalDisk, AFullDiskKeepsWhatIsWrittenSaysWhyAndWritesAPictureWhenSpace
   EXPECT_EQ(SongBytes(read.song), SongBytes(*TakeSnapshot(editor)));
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(read.song.header.patternName(0)), 7),
             "Refused");
+}
+
+// The same on a real full disk: a small tmpfs of the test's own, filled up beside the journal.
+TEST_F(JournalDisk, OnAFullTmpfsTheMessageSaysDiskFullAndTheJournalComesBackWhole) {
+  fs::path disk = root_ / "small";
+  fs::create_directories(disk);
+  if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=256k") != 0)
+    GTEST_SKIP() << "no tmpfs can be mounted here (needs CAP_SYS_ADMIN)";
+  struct Unmount {
+    fs::path path;
+    ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+  } unmount{disk};
+  auto rig = Rig({"XDG_STATE_HOME=" + disk.string()});
+  Editor& editor = rig->editor;
+  ASSERT_TRUE(editor.journal.Start());
+  fs::path path = editor.journal.Store().JournalPath();
+  editor.edits.AllocatePattern(editor.toolkit.Guard());
+  {
+    // Every free block taken.
+    std::ofstream filler(disk / "filler", std::ios::binary);
+    std::vector<char> chunk(4096, 'f');
+    while (filler.write(chunk.data(), long(chunk.size()))) filler.flush();
+  }
+  Bytes before = FileBytes(path);
+  // Notes until the journal's last block is full: 13 bytes each.
+  int note = 0;
+  for (; note < 1000 && editor.journal.OnDisk(); ++note) {
+    before = FileBytes(path);
+    editor.edits.BeginAction(EditAction::Note);
+    editor.edits.SetNote(0, note / 64, note % 64, uint8_t(1 + note % 96));
+    editor.edits.EndAction();
+  }
+  ASSERT_FALSE(editor.journal.OnDisk()) << "the journal's last block never filled";
+  EXPECT_EQ(FileBytes(path), before);
+  EXPECT_EQ(MessageLine(*rig), Padded("Can't write journal: disk full"));
+
+  fs::remove(disk / "filler");
+  Note(editor, 0, 90);
+  EXPECT_TRUE(editor.journal.OnDisk());
+  JournalContents read = ReadJournal(FileBytes(path));
+  EXPECT_EQ(read.records, 1u);
+  EXPECT_EQ(SongBytes(read.song), SongBytes(*TakeSnapshot(editor)));
+  editor.journal.End();
 }
 
 TEST_F(JournalDisk, AnEndWhileTheDiskRefusesKeepsTheJournal) {
