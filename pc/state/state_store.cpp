@@ -182,7 +182,7 @@ bool StateStore::WriteWaiting(const uint8_t* bytes, size_t count) {
     Fail(errno ? errno : EIO);
     // A file that cannot be cut back ends in a torn record: appends after it would never be
     // read, so only a replacement helps now.
-    if (ftruncate(journalFd_, off_t(journalBytes_)) != 0) {
+    if (ftruncate(journalFd_, off_t(journalBytes_.load())) != 0) {
       appending_ = false;
       waiting_.clear();
     }

@@ -101,7 +101,8 @@ class StateStore {
   std::string journalPath_;
   int journalFd_ = -1;
   int lockFd_ = -1;
-  size_t journalBytes_ = 0;
+  // Written under writeMutex_ by either thread; read by the editor for its compaction.
+  std::atomic<size_t> journalBytes_{0};
   struct Claim {
     std::string path;
     int lockFd;
