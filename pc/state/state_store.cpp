@@ -39,6 +39,8 @@ StateProblem ProblemOf(int error) {
     case ENOTDIR:
     case EEXIST:
       return StateProblem::NotDirectory;
+    case ENOENT:  // a directory that cannot be made where it is named (under /proc, say)
+      return StateProblem::NoDirectory;
     default:
       return StateProblem::DiskError;
   }

@@ -25,7 +25,7 @@ std::string StateDirectoryFor(const std::string& xdgStateHome, const std::string
 // shows.
 enum class StateProblem : uint8_t {
   None,
-  NoDirectory,   // neither XDG_STATE_HOME (absolute) nor HOME names one
+  NoDirectory,   // neither XDG_STATE_HOME (absolute) nor HOME names one, or it cannot be made
   DiskFull,      // ENOSPC
   QuotaFull,     // EDQUOT
   SizeLimit,     // EFBIG: the process's file size limit
