@@ -40,6 +40,19 @@ std::string_view FileProblemText(FileProblem problem) {
   return " Soundtrack file is damaged!";
 }
 
+FileProblem CheckSoundtrackHeader(const SongHeader& header) {
+  if (std::memcmp(header.bytes.data() + header::kMagic, kMagicText.data(), header::kMagicSize) !=
+      0) {
+    return FileProblem::NotSoundtrack;
+  }
+  if (header.patternCount() > kPatterns) return FileProblem::TooManyPatterns;
+  if (header.reverbType() >= kEffectTypes || header.chorusType() >= kEffectTypes) {
+    return FileProblem::BadEffectType;
+  }
+  if (!OrderListFits(header)) return FileProblem::BadOrderEntry;
+  return FileProblem::None;
+}
+
 FileScan ScanSoundtrackFile(std::span<const uint8_t> file) {
   FileScan scan;
   if (file.size() > kMaxLoadedFileBytes) {
@@ -58,18 +71,8 @@ FileScan ScanSoundtrackFile(std::span<const uint8_t> file) {
   // A copy, so that the named accessors do the reading (the file span may be unaligned).
   SongHeader header;
   std::memcpy(header.Data(), file.data(), header::kSize);
-  if (header.patternCount() > kPatterns) {
-    scan.problem = FileProblem::TooManyPatterns;
-    return scan;
-  }
-  if (header.reverbType() >= kEffectTypes || header.chorusType() >= kEffectTypes) {
-    scan.problem = FileProblem::BadEffectType;
-    return scan;
-  }
-  if (!OrderListFits(header)) {
-    scan.problem = FileProblem::BadOrderEntry;
-    return scan;
-  }
+  scan.problem = CheckSoundtrackHeader(header);
+  if (scan.problem != FileProblem::None) return scan;
   size_t offset = header::kSize;
   for (int p = 0; p < header.patternCount(); ++p) {
     scan.patternOffset[p] = offset;

@@ -32,6 +32,10 @@ struct FileScan {
   std::array<size_t, kPatterns> patternOffset{};
 };
 
+// The header's own rules (magic, pattern count, effect types, order list), for a header that
+// is built in memory rather than read from a file (the journal's recovery).
+FileProblem CheckSoundtrackHeader(const SongHeader& header);
+
 // Walks the header and every pattern's code; bytes after the last pattern are ignored, up to
 // kMaxLoadedFileBytes in all.
 FileScan ScanSoundtrackFile(std::span<const uint8_t> file);

@@ -20,11 +20,14 @@ class Journal : public SongEditListener {
 
   // Opens the state directory the environment names and starts this run's journal from the
   // soundtrack in memory (clean: it equals its file, or is the empty song). False when there is
-  // no state directory to write to; the editor then runs without one.
+  // no state directory to write to; the editor then runs without one, and the message line
+  // says why.
   bool Start();
   // At the orderly end: the journal stays when the soundtrack has unsaved changes.
   void End();
   bool Clean() const { return clean_; }
+  // False while changes wait in memory for a disk that refused them.
+  bool OnDisk() const { return !wantBase_; }
   pc::StateStore& Store() { return store_; }
 
   // SongEditListener.
@@ -41,10 +44,16 @@ class Journal : public SongEditListener {
   // Closes the pending Changes record into the action's bytes.
   void CloseChanges();
   // Writes the action's bytes in one write, so that a kill keeps an action whole or not at all.
+  // An action of several records goes as one group record, taken whole or not at all.
   void Flush();
-  void Rebase(bool clean);
-  void Append(const std::vector<uint8_t>& bytes);
+  // The journal written anew as one picture of the soundtrack. `needed`: the soundtrack was
+  // replaced, so the old journal no longer leads up to it and nothing may be appended to it
+  // until a picture is written.
+  void Rebase(bool clean, bool needed);
   void AddRecord(JournalRecord kind, uint8_t pattern);
+  // A write the disk refused: said once on the message line; the changes wait in memory (the
+  // store's waiting bytes, and the soundtrack itself) until a picture of it can be written.
+  void Failed();
 
   Editor& editor_;
   pc::StateStore store_;
@@ -54,6 +63,9 @@ class Journal : public SongEditListener {
   EditAction replacing_ = EditAction::None;
   std::vector<uint8_t> changes_;  // the payload of the Changes record not yet closed
   std::vector<uint8_t> pending_;  // the action's records not yet written
+  int pendingRecords_ = 0;
+  bool wantBase_ = false;  // a write failed: a picture is due as soon as the disk takes one
+  bool told_ = false;      // the message line has said so
 };
 
 }  // namespace editor

@@ -28,6 +28,10 @@ void SendEffectType(Editor& editor, EditAction action) {
 
 }  // namespace
 
+void ShowOwnMessage(Editor& editor, const char* text) {
+  ShowText(editor, text);
+}
+
 bool UndoKey(Editor& editor, const pc::BiosKey& key, UndoScope scope) {
   EditAction action = EditAction::None;
   bool contentsOnly = scope == UndoScope::PatternContents;

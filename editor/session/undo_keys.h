@@ -16,4 +16,8 @@ enum class UndoScope : uint8_t { Everything, PatternContents };
 // True when the key was Ctrl+Z or Ctrl+Y and an action was undone or redone.
 bool UndoKey(Editor& editor, const pc::BiosKey& key, UndoScope scope = UndoScope::Everything);
 
+// One of the program's own messages (not the design's) on the player's message line, where the
+// undo messages go: the journal's too.
+void ShowOwnMessage(Editor& editor, const char* text);
+
 }  // namespace editor

@@ -37,6 +37,20 @@ TEST(MessageLine, WhatTheWordsCoveredComesBackWhenTheirTimeIsUp) {
   EXPECT_EQ(std::vector<uint8_t>(page + 2 * 160, page + 3 * 160), before);
 }
 
+// A warning stays through its time and the next changes, until other words of ours come.
+TEST(MessageLine, AWarningStaysUntilOtherWordsTakeItsPlace) {
+  EditorRig rig;
+  rig.StartUp();
+  std::string before = Line(rig.machine);
+  rig.editor.messages.ShowLasting({"Can't write journal: disk full"});
+  for (int i = 0; i < 3 * MessageLine::kShownInterrupts; ++i) rig.machine.FireTimerInterrupt();
+  rig.editor.edits.AllocatePattern(rig.editor.toolkit.Guard());
+  EXPECT_EQ(Line(rig.machine), "Can't write journal: disk full  ");
+  rig.editor.messages.Show({"Journal written again"});
+  for (int i = 0; i < MessageLine::kShownInterrupts; ++i) rig.machine.FireTimerInterrupt();
+  EXPECT_EQ(Line(rig.machine), before);
+}
+
 // Words whose time ends while a box lies over them go when the box closes and brings them back.
 TEST(MessageLine, WordsHiddenByABoxGoOnceItCloses) {
   EditorRig rig;

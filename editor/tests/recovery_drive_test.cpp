@@ -89,6 +89,37 @@ TEST(Recovery, DecliningKeepsTheSoundtrackAsAFileAndSaysWhere) {
   EXPECT_FALSE(Shows(drive.Run("key Space\nscreen\n"), kOffer));
 }
 
+// The program as a user meets it: a journal it cannot read is named in the box and kept aside;
+// Alt+X in the offer ends the program and the offer comes again at the next start.
+TEST(Recovery, AnUnreadableJournalIsNamedAndKeptAndAltXInTheOfferKeepsTheJournal) {
+  EditorDrive drive;
+  fs::create_directories(StateDirectory(drive));
+  fs::path unreadable = StateDirectory(drive) / "run-1-2-3.journal";
+  std::ofstream(unreadable) << "NWJOURN1 and nothing a reader can use";
+  DriveResult run = drive.Run("key Space\nscreen\nkey Space\nkey Alt+x\n");
+  EXPECT_TRUE(Shows(run, "A journal that Notewright cannot read is kept as:")) << run.dumps;
+  // The path's lines inside the box, joined: a long one is broken across them.
+  std::vector<std::string> lines = run.Lines();
+  ASSERT_GE(lines.size(), 50u);
+  std::string path;
+  for (int row = 27; lines[size_t(row)].find("╚") == std::string::npos; ++row) {
+    std::string inside = lines[size_t(row)].substr(lines[size_t(row)].find("║") + 3);
+    inside = inside.substr(0, inside.find("║"));
+    size_t first = inside.find_first_not_of(' ');
+    path += inside.substr(first, inside.find_last_not_of(' ') + 1 - first);
+  }
+  EXPECT_NE(path.find("/notewright/damaged-run-1-2-3.journal"), std::string::npos) << path;
+  EXPECT_FALSE(fs::exists(unreadable));
+  EXPECT_TRUE(fs::exists(StateDirectory(drive) / "damaged-run-1-2-3.journal"));
+
+  drive.Run(kEdits);
+  DriveResult ended = drive.Run("key Space\nscreen\nkey Alt+x\n");
+  EXPECT_TRUE(Shows(ended, kOffer));
+  EXPECT_EQ(ended.status, 0);
+  EXPECT_NE(ended.output.find("Amber Quarry"), std::string::npos) << "the farewell: an orderly end";
+  EXPECT_TRUE(Shows(drive.Run("key Space\nscreen\nkey y\n"), kOffer));
+}
+
 // The session's edits: new patterns and digits typed on entry 0, so that entry 0 and the song's
 // size change with almost every key.
 std::string Edit(int i) {

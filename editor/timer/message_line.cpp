@@ -44,17 +44,23 @@ void MessageLine::Show(std::initializer_list<const char*> parts) {
   shown_ = cells;
   Write(cells);
   pending_ = true;
+  lasting_ = false;
   interruptsLeft_ = kShownInterrupts;
 }
 
+void MessageLine::ShowLasting(std::initializer_list<const char*> parts) {
+  Show(parts);
+  lasting_ = true;
+}
+
 void MessageLine::Interrupt() {
-  if (!pending_) return;
+  if (!pending_ || lasting_) return;
   if (interruptsLeft_ > 0 && --interruptsLeft_ > 0) return;
   PutBack();
 }
 
 void MessageLine::Take() {
-  if (!pending_) return;
+  if (!pending_ || lasting_) return;
   interruptsLeft_ = 0;
   PutBack();
 }

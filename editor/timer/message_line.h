@@ -25,6 +25,9 @@ class MessageLine : public SongEditListener {
 
   // The parts one after another, cut at the line's width, blanks to its end.
   void Show(std::initializer_list<const char*> parts);
+  // The same for a warning the user must not miss (the journal cannot be written): it stays
+  // until other words of ours, or the player's, take its place.
+  void ShowLasting(std::initializer_list<const char*> parts);
   // Called at every timer interrupt: the words go when their time is up. The interrupts are the
   // clock, as for everything else the program times.
   void Interrupt();
@@ -66,6 +69,7 @@ class MessageLine : public SongEditListener {
   // the player has written over stay pending, harmlessly, until the next words.
   bool pending_ = false;
   bool listening_ = false;  // inside the pattern editor's F1, which is no edit
+  bool lasting_ = false;    // the words shown are a warning: neither time nor a change takes it
 };
 
 }  // namespace editor

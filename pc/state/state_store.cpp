@@ -18,17 +18,44 @@ namespace {
 
 constexpr const char* kJournalSuffix = ".journal";
 constexpr const char* kLockSuffix = ".lock";
+constexpr const char* kRewriteSuffix = ".journal.new";
+constexpr const char* kDamagedPrefix = "damaged-";
 // Nothing of ours is ever larger: a journal is compacted long before.
 constexpr off_t kMaxReadBytes = 256 << 20;
 
-bool MakeDirectories(const std::string& path) {
+StateProblem ProblemOf(int error) {
+  switch (error) {
+    case ENOSPC:
+      return StateProblem::DiskFull;
+    case EDQUOT:
+      return StateProblem::QuotaFull;
+    case EFBIG:
+      return StateProblem::SizeLimit;
+    case EROFS:
+      return StateProblem::ReadOnly;
+    case EACCES:
+    case EPERM:
+      return StateProblem::NoPermission;
+    case ENOTDIR:
+    case EEXIST:
+      return StateProblem::NotDirectory;
+    case ENOENT:  // a directory that cannot be made where it is named (under /proc, say)
+      return StateProblem::NoDirectory;
+    default:
+      return StateProblem::DiskError;
+  }
+}
+
+// 0, or the error that stopped it.
+int MakeDirectories(const std::string& path) {
   for (size_t at = 1; at <= path.size(); ++at) {
     if (at != path.size() && path[at] != '/') continue;
     std::string part = path.substr(0, at);
-    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return errno;
   }
   struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  if (stat(path.c_str(), &info) != 0) return errno;
+  return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
 }
 
 bool WriteAll(int fd, const uint8_t* bytes, size_t count) {
@@ -51,16 +78,21 @@ std::string LockPathOf(const std::string& journal) {
 }
 
 // Writes `bytes` to a temporary file beside `path`, puts them on the disk and renames it over
-// `path`.
-bool WriteAtomically(const std::string& path, const uint8_t* bytes, size_t count) {
+// `path`. 0, or the error that stopped it (`path` is then untouched).
+int WriteAtomically(const std::string& path, const uint8_t* bytes, size_t count) {
   std::string temporary = path + ".new";
   int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  bool ok = WriteAll(fd, bytes, count) && fdatasync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  if (ok) ok = rename(temporary.c_str(), path.c_str()) == 0;
-  if (!ok) unlink(temporary.c_str());
-  return ok;
+  if (fd < 0) return errno;
+  int error = 0;
+  if (!WriteAll(fd, bytes, count) || fdatasync(fd) != 0) error = errno ? errno : EIO;
+  if (close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+  if (error != 0) unlink(temporary.c_str());
+  return error;
+}
+
+bool StartsWith(const std::string& text, const std::string& start) {
+  return text.compare(0, start.size(), start) == 0;
 }
 
 }  // namespace
@@ -81,9 +113,20 @@ StateStore::~StateStore() {
 
 bool StateStore::Open(const std::string& directory) {
   directory_.clear();
-  if (directory.empty() || !MakeDirectories(directory)) return false;
+  if (directory.empty()) {
+    problem_ = StateProblem::NoDirectory;
+    return false;
+  }
+  if (int error = MakeDirectories(directory)) {
+    problem_ = ProblemOf(error);
+    return false;
+  }
   directory_ = directory;
   return true;
+}
+
+void StateStore::Fail(int error) {
+  problem_ = ProblemOf(error);
 }
 
 bool StateStore::BeginJournal(bool syncInBackground) {
@@ -95,6 +138,7 @@ bool StateStore::BeginJournal(bool syncInBackground) {
   std::string lockPath = base + kLockSuffix;
   lockFd_ = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (lockFd_ < 0 || flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
+    Fail(errno);
     if (lockFd_ >= 0) close(lockFd_);
     lockFd_ = -1;
     return false;
@@ -103,12 +147,16 @@ bool StateStore::BeginJournal(bool syncInBackground) {
   journalFd_ =
       open(journalPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
   if (journalFd_ < 0) {
+    Fail(errno);
     close(lockFd_);
     unlink(lockPath.c_str());
     lockFd_ = -1;
     return false;
   }
   journalBytes_ = 0;
+  waiting_.clear();
+  appending_ = true;
+  problem_ = StateProblem::None;
   if (syncInBackground) {
     stopSync_ = false;
     syncer_ = std::thread([this] { SyncLoop(); });
@@ -117,31 +165,99 @@ bool StateStore::BeginJournal(bool syncInBackground) {
 }
 
 bool StateStore::Append(const uint8_t* bytes, size_t count) {
-  if (journalFd_ < 0) return false;
-  bool ok = WriteAll(journalFd_, bytes, count);
-  if (ok) journalBytes_ += count;
+  std::lock_guard<std::mutex> guard(writeMutex_);
+  if (journalFd_ < 0 || !appending_) return false;
+  bool ok = WriteWaiting(bytes, count);
   unsynced_ = true;
   return ok;
 }
 
+bool StateStore::WriteWaiting(const uint8_t* bytes, size_t count) {
+  // One write at a time, the waiting bytes first, so that the file always ends on a whole
+  // append: a write that fails half-way is cut back off.
+  auto write = [this](const uint8_t* from, size_t length) {
+    if (length == 0) return true;
+    if (WriteAll(journalFd_, from, length)) {
+      journalBytes_ += length;
+      return true;
+    }
+    Fail(errno ? errno : EIO);
+    // A file that cannot be cut back ends in a torn record: appends after it would never be
+    // read, so only a replacement helps now.
+    if (ftruncate(journalFd_, off_t(journalBytes_.load())) != 0) {
+      appending_ = false;
+      waiting_.clear();
+    }
+    return false;
+  };
+  if (!waiting_.empty()) {
+    if (!write(waiting_.data(), waiting_.size())) {
+      if (appending_) waiting_.insert(waiting_.end(), bytes, bytes + count);
+      return false;
+    }
+    waiting_.clear();
+  }
+  if (!write(bytes, count)) {
+    if (appending_) waiting_.assign(bytes, bytes + count);
+    return false;
+  }
+  return true;
+}
+
 bool StateStore::Replace(const std::vector<uint8_t>& bytes) {
   if (journalFd_ < 0) return false;
-  if (!WriteAtomically(journalPath_, bytes.data(), bytes.size())) return false;
+  if (int error = WriteAtomically(journalPath_, bytes.data(), bytes.size())) {
+    Fail(error);
+    return false;
+  }
   // The old file is gone from the directory; appends go to the new one.
   int fd = open(journalPath_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-  if (fd < 0) return false;
-  std::lock_guard<std::mutex> guard(syncMutex_);
+  std::lock_guard<std::mutex> syncGuard(syncMutex_);
+  std::lock_guard<std::mutex> writeGuard(writeMutex_);
+  if (fd < 0) {
+    Fail(errno);
+    appending_ = false;
+    waiting_.clear();
+    return false;
+  }
   close(journalFd_);
   journalFd_ = fd;
   journalBytes_ = bytes.size();
+  waiting_.clear();
+  appending_ = true;
+  problem_ = StateProblem::None;
   return true;
+}
+
+void StateStore::StopAppending() {
+  std::lock_guard<std::mutex> guard(writeMutex_);
+  appending_ = false;
+  waiting_.clear();
+}
+
+bool StateStore::Whole() {
+  std::lock_guard<std::mutex> guard(writeMutex_);
+  return waiting_.empty() && appending_ && problem_ == StateProblem::None;
 }
 
 void StateStore::SyncLoop() {
   std::unique_lock<std::mutex> lock(syncMutex_);
   while (!stopSync_) {
     syncWake_.wait_for(lock, std::chrono::milliseconds(500));
-    if (unsynced_.exchange(false) && journalFd_ >= 0) fdatasync(journalFd_);
+    if (journalFd_ < 0) continue;
+    {
+      // Bytes the disk refused are tried again, whether or not the editor acts.
+      std::lock_guard<std::mutex> guard(writeMutex_);
+      if (!waiting_.empty() && appending_ && WriteWaiting(nullptr, 0)) unsynced_ = true;
+    }
+    if (unsynced_.exchange(false) && fdatasync(journalFd_) != 0) {
+      int error = errno;
+      // What the disk said it wrote may not be there: only a replacement is sure again.
+      std::lock_guard<std::mutex> guard(writeMutex_);
+      Fail(error);
+      appending_ = false;
+      waiting_.clear();
+    }
   }
 }
 
@@ -176,7 +292,7 @@ std::vector<std::string> StateStore::ClaimEndedJournals() {
   if (!dir) return {};
   while (dirent* entry = readdir(dir)) {
     std::string name = entry->d_name;
-    if (!EndsWith(name, kJournalSuffix)) continue;
+    if (!EndsWith(name, kJournalSuffix) || StartsWith(name, kDamagedPrefix)) continue;
     std::string path = directory_ + "/" + name;
     if (path == journalPath_) continue;
     struct stat info {};
@@ -236,11 +352,42 @@ void StateStore::ReleaseClaim(const std::string& path, bool remove) {
   }
 }
 
+void StateStore::RemoveLeftovers() {
+  if (!Available()) return;
+  DIR* dir = opendir(directory_.c_str());
+  if (!dir) return;
+  std::vector<std::string> names;
+  while (dirent* entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    if (EndsWith(name, kRewriteSuffix)) names.push_back(name);
+  }
+  closedir(dir);
+  for (const std::string& name : names) {
+    std::string base = name.substr(0, name.size() - std::string(kRewriteSuffix).size());
+    std::string lockPath = directory_ + "/" + base + kLockSuffix;
+    // No lock file, or one that can be taken: the run that was rewriting is gone.
+    int fd = open(lockPath.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    bool gone = fd < 0 ? errno == ENOENT : flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (gone) unlink((directory_ + "/" + name).c_str());
+    if (fd >= 0) close(fd);
+  }
+}
+
+std::string StateStore::MoveAside(const std::string& path) {
+  size_t slash = path.rfind('/');
+  std::string moved = path.substr(0, slash + 1) + kDamagedPrefix + path.substr(slash + 1);
+  if (rename(path.c_str(), moved.c_str()) != 0) return "";
+  // Kept without a lock: nothing runs it, and no later start claims a "damaged-" journal.
+  unlink(LockPathOf(path).c_str());
+  ReleaseClaim(path, false);
+  return moved;
+}
+
 bool StateStore::Keep(const std::string& name, const std::vector<uint8_t>& bytes,
                       std::string& path) {
   if (!Available() || name.find('/') != std::string::npos) return false;
   path = directory_ + "/" + name;
-  return WriteAtomically(path, bytes.data(), bytes.size());
+  return WriteAtomically(path, bytes.data(), bytes.size()) == 0;
 }
 
 }  // namespace pc
