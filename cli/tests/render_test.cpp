@@ -197,6 +197,79 @@ TEST_F(RenderTest, BusySongEndsInSilenceNotACut) {
   EXPECT_LT(seconds, 16 * 6 * 32768.0 / 1193182 + 30.1);
 }
 
+int PeakOf(const Wav& wav) {
+  int peak = 0;
+  for (int16_t sample : wav.samples) peak = std::max(peak, std::abs(int(sample)));
+  return peak;
+}
+
+double Dbfs(int peak) {
+  return 20 * std::log10(double(peak) / 32767);
+}
+
+// --normalize brings the file's peak to the level asked for (-1 dBFS when none is given),
+// whatever the song's own level: the demonstration song, and a song of soft notes.
+TEST_F(RenderTest, NormalizeBringsThePeakToItsLevel) {
+  TestSong quiet = SparseSong();
+  quiet.Setting(song::TrackSetting::Velocity, 0, 0, 0x08);
+  WriteFile(dir_ / "quiet.trk", quiet.Bytes());
+  const std::string demo = NOTEWRIGHT_DEMO_SONG;
+  struct Case {
+    std::string song;
+    std::vector<std::string> options;
+    double peakDbfs;
+  } cases[] = {
+      {demo, {"--normalize"}, -1},
+      {demo, {"--normalize", "-6.5"}, -6.5},
+      {"quiet.trk", {"--normalize"}, -1},
+      {"quiet.trk", {"--normalize=-0.1"}, -0.1},
+  };
+  ASSERT_EQ(RunNotewright({"render", "quiet.trk", "plain.wav"}, dir_.Path()).status, 0);
+  const double quietDbfs = Dbfs(PeakOf(ReadWav(ReadFile(dir_ / "plain.wav"))));
+  EXPECT_LT(quietDbfs, -20) << "the quiet song is not quiet";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.song + " " + c.options[0]);
+    std::vector<std::string> arguments = {"render", c.song, "out.wav"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    ToolRun run = RunNotewright(arguments, dir_.Path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    Wav wav = ReadWav(ReadFile(dir_ / "out.wav"));
+    ASSERT_TRUE(wav.ok);
+    EXPECT_NEAR(Dbfs(PeakOf(wav)), c.peakDbfs, 0.1);
+  }
+}
+
+// --gain scales every sample of the plain render by its factor (to the rounding of the two
+// 16-bit files), and clips what goes beyond full scale; the file goes on until its own tail
+// has died away.
+TEST_F(RenderTest, GainScalesEverySample) {
+  const std::string demo = NOTEWRIGHT_DEMO_SONG;
+  ASSERT_EQ(RunNotewright({"render", demo, "plain.wav"}, dir_.Path()).status, 0);
+  const Wav plain = ReadWav(ReadFile(dir_ / "plain.wav"));
+  ASSERT_TRUE(plain.ok);
+  int clipped = 0;
+  for (double decibels : {-6.0, 4.5, 20.0}) {
+    SCOPED_TRACE(decibels);
+    ToolRun run =
+        RunNotewright({"render", demo, "out.wav", "--gain", std::to_string(decibels)}, dir_.Path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Wav wav = ReadWav(ReadFile(dir_ / "out.wav"));
+    ASSERT_TRUE(wav.ok);
+    const double factor = std::pow(10.0, decibels / 20);
+    const size_t common = std::min(plain.samples.size(), wav.samples.size());
+    ASSERT_GT(common, plain.samples.size() * 9 / 10);
+    int wrong = 0;
+    for (size_t i = 0; i < common; ++i) {
+      const double expected = std::clamp(plain.samples[i] * factor, -32767.0, 32767.0);
+      if (std::fabs(wav.samples[i] - expected) > factor / 2 + 1) ++wrong;
+      if (std::abs(wav.samples[i]) == 32767) ++clipped;
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+  // 20 dB over a peak near -15 dBFS: the loudest samples are clipped, not wrapped.
+  EXPECT_GT(clipped, 0);
+}
+
 // A looping song rendered over many slices of its run: the messages reach the renderer as the
 // song plays, yet every sample up to the last message is the one the renderer makes when it is
 // given the whole run beforehand (in the tool's chunks), and a pipe gets the same file.
