@@ -11,7 +11,7 @@
 //
 // The exact one has one MIDI tick per timer interrupt: with 521 ticks per quarter note and a
 // tempo of 14308067 microseconds per quarter note a tick lasts 14308067 / 521 us, which is
-// 4.7e-11 longer in relative terms: under 0.003 us in a minute of music; but its 4.19 beats a
+// 4.7e-11 shorter in relative terms: under 0.003 us in a minute of music; but its 4.19 beats a
 // minute mean nothing musically.
 #pragma once
 
