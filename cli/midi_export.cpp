@@ -70,7 +70,9 @@ int64_t MusicalTempo::ExactUs(uint64_t beat) const {
 uint32_t MusicalTempo::Next() {
   const int64_t exact = ExactUs(beat_ + 1);
   const int64_t drift = exact - (fileUs_ + nominal_);
-  const uint32_t tempo = std::llabs(drift) > kMaxDriftUs ? uint32_t(exact - fileUs_) : nominal_;
+  // The music's time is rounded to the microsecond: a drift of a whole kMaxDriftUs may be half
+  // a microsecond more, so it is corrected too.
+  const uint32_t tempo = std::llabs(drift) >= kMaxDriftUs ? uint32_t(exact - fileUs_) : nominal_;
   fileUs_ += tempo;
   ++beat_;
   return tempo;

@@ -59,9 +59,10 @@ struct MidiTiming {
 
 // The musical timing's tempo rule, one beat at a time. The beat's real length, rounded to the
 // microsecond, is the tempo; beat by beat the rule compares where the file has got to with
-// where the music is, and spends one beat at the tempo that catches up when the two have come
-// kMaxDriftUs apart. Each beat depends only on the beats before it, so a map made as far as a
-// track needs is the same, change for change, as one made for the whole song at once.
+// where the music is, and spends one beat at the tempo that catches up when the two would
+// come kMaxDriftUs apart by the beat's end. Each beat depends only on the beats before it, so a map
+// made as far as a track needs is the same, change for change, as one made for the whole song at
+// once.
 class MusicalTempo {
  public:
   explicit MusicalTempo(int startSpeed);

@@ -45,7 +45,7 @@ TEST(MusicalTiming, EveryInterruptOfAnHourStaysWithinAQuarterMillisecond) {
     for (uint64_t n = 0; n <= hour; ++n) {
       worst = std::max(worst, std::fabs(SecondsAt(timing, n * 20) - n * kSecondsPerInterrupt));
     }
-    EXPECT_LT(worst, 0.26e-3);
+    EXPECT_LT(worst, 0.25e-3);
     // The map stays a tempo a sequencer shows, not a change at every beat.
     const uint64_t beats = hour / (4 * speed);
     EXPECT_LT(timing.tempo.size(), beats / 100 + 2);
