@@ -203,5 +203,26 @@ TEST(DocsFigures, EveryFigureIsTheProgramsOwn) {
   }
 }
 
+// The largest input the tools read, as the README and the manual page give it: a file of that
+// many bytes is read (and refused for what it holds), one byte more is refused for its size.
+TEST(DocsFigures, TheLargestInputIsTheDocumentsOwn) {
+  std::smatch match;
+  const std::string readme = SourceFile("README.md");
+  ASSERT_TRUE(std::regex_search(readme, match, std::regex(R"(of at most ([0-9]+) bytes)")));
+  const std::string limit = match[1];
+  EXPECT_NE(SourceFile("data/notewright.1").find("of at most " + limit + " bytes"),
+            std::string::npos);
+  ScratchDir dir;
+  for (uintmax_t size : {uintmax_t(std::stoull(limit)), uintmax_t(std::stoull(limit)) + 1}) {
+    SCOPED_TRACE(size);
+    WriteFile(dir / "big.trk", {});
+    std::filesystem::resize_file(dir / "big.trk", size);
+    ToolRun run = RunNotewright({"info", "big.trk"}, dir.Path());
+    EXPECT_EQ(run.status, 1);
+    const bool tooLarge = run.err.find("too large") != std::string::npos;
+    EXPECT_EQ(tooLarge, size > std::stoull(limit)) << run.err;
+  }
+}
+
 }  // namespace
 }  // namespace cli::testing
