@@ -70,7 +70,9 @@ int64_t MusicalTempo::ExactUs(uint64_t beat) const {
 uint32_t MusicalTempo::Next() {
   const int64_t exact = ExactUs(beat_ + 1);
   const int64_t drift = exact - (fileUs_ + nominal_);
-  const uint32_t tempo = std::llabs(drift) > kMaxDriftUs ? uint32_t(exact - fileUs_) : nominal_;
+  // The music's time is rounded to the microsecond: a drift of a whole kMaxDriftUs may be half
+  // a microsecond more, so it is corrected too.
+  const uint32_t tempo = std::llabs(drift) >= kMaxDriftUs ? uint32_t(exact - fileUs_) : nominal_;
   fileUs_ += tempo;
   ++beat_;
   return tempo;
@@ -82,8 +84,9 @@ MidiTiming ExactTiming() {
   return timing;
 }
 
-MidiTiming MusicalTiming(int startSpeed) {
+MidiTiming MusicalTiming(int startSpeed, uint64_t firstInterrupt) {
   MidiTiming timing;
+  timing.firstInterrupt = firstInterrupt;
   const uint64_t interruptsPerBeat = MusicalTempo(startSpeed).InterruptsPerBeat();
   timing.division = uint16_t(interruptsPerBeat * kTicksPerInterrupt);
   timing.ticksPerInterrupt = kTicksPerInterrupt;
@@ -92,12 +95,12 @@ MidiTiming MusicalTiming(int startSpeed) {
   return timing;
 }
 
-MidiTiming MusicalTiming(int startSpeed, uint64_t endInterrupt) {
-  MidiTiming timing = MusicalTiming(startSpeed);
+MidiTiming MusicalTiming(int startSpeed, uint64_t firstInterrupt, uint64_t endInterrupt) {
+  MidiTiming timing = MusicalTiming(startSpeed, firstInterrupt);
   timing.beatSpeed = 0;
   MusicalTempo beats(startSpeed);
   uint32_t current = 0;
-  while (beats.Beat() * beats.InterruptsPerBeat() <= endInterrupt) {
+  while (beats.Beat() * beats.InterruptsPerBeat() <= timing.Since(endInterrupt)) {
     const uint64_t beat = beats.Beat();
     const uint32_t tempo = beats.Next();
     if (tempo != current) {
@@ -155,7 +158,7 @@ void MidiFileWriter::TempoUpTo(uint64_t tick, uint64_t lastInterrupt) {
     return;
   }
   while (beats_.Beat() * timing_.division <= tick &&
-         beats_.Beat() * beats_.InterruptsPerBeat() <= lastInterrupt) {
+         beats_.Beat() * beats_.InterruptsPerBeat() <= timing_.Since(lastInterrupt)) {
     const uint64_t at = beats_.Beat() * timing_.division;
     const uint32_t tempo = beats_.Next();
     if (tempo != beatTempo_) {
@@ -168,7 +171,7 @@ void MidiFileWriter::TempoUpTo(uint64_t tick, uint64_t lastInterrupt) {
 }
 
 inline void MidiFileWriter::EventAt(uint64_t interrupt) {
-  const uint64_t at = interrupt * timing_.ticksPerInterrupt;
+  const uint64_t at = timing_.TickOf(interrupt);
   // No message comes after the end, so the beats up to this one are all in the map.
   if (at >= nextTempoTick_) TempoUpTo(at, interrupt);
   Delta(at);
@@ -234,7 +237,7 @@ void MidiFileWriter::EndMessage() {
 
 void MidiFileWriter::Finish(uint64_t endInterrupt) {
   EndMessage();
-  const uint64_t end = std::max(endInterrupt * timing_.ticksPerInterrupt, tick_);
+  const uint64_t end = std::max(timing_.TickOf(endInterrupt), tick_);
   TempoUpTo(end, endInterrupt);
   Delta(end);
   pending_.Append({0xFF, 0x2F, 0x00});

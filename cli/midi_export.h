@@ -2,7 +2,8 @@
 // of bytes per interrupt.
 //
 // Two timings. The musical one (the default) makes a beat of four rows at the song's starting
-// speed, so that a sequencer's bars and beats fall on the pattern's rows: at speed s a quarter
+// speed, so that a sequencer's bars and beats fall on the pattern's rows (the first row, which
+// the player plays at its first interrupt, at tick 0): at speed s a quarter
 // note is 4 s timer interrupts of 32768 / 1193182 s, each interrupt kTicksPerInterrupt ticks.
 // A tempo in whole microseconds cannot say that length exactly, so the tempo map corrects the
 // drift for one beat whenever it has grown past kMaxDriftUs: every event stays within that of
@@ -10,7 +11,7 @@
 //
 // The exact one has one MIDI tick per timer interrupt: with 521 ticks per quarter note and a
 // tempo of 14308067 microseconds per quarter note a tick lasts 14308067 / 521 us, which is
-// 4.7e-11 longer in relative terms: under 0.003 us in a minute of music; but its 4.19 beats a
+// 4.7e-11 shorter in relative terms: under 0.003 us in a minute of music; but its 4.19 beats a
 // minute mean nothing musically.
 #pragma once
 
@@ -45,13 +46,23 @@ struct MidiTiming {
   // Above 0: the tempo map is MusicalTempo's for this starting speed, made beat by beat as far
   // as the track goes, and `tempo` is not used.
   int beatSpeed = 0;
+  // The interrupt at tick 0: in the musical form the first row's, so that the rows fall on the
+  // grid of beats; what comes before it (the start's own messages) is at tick 0 too.
+  uint64_t firstInterrupt = 0;
+
+  // Interrupts from the first on; 0 for those before it.
+  uint64_t Since(uint64_t interrupt) const {
+    return interrupt > firstInterrupt ? interrupt - firstInterrupt : 0;
+  }
+  uint64_t TickOf(uint64_t interrupt) const { return Since(interrupt) * ticksPerInterrupt; }
 };
 
 // The musical timing's tempo rule, one beat at a time. The beat's real length, rounded to the
 // microsecond, is the tempo; beat by beat the rule compares where the file has got to with
-// where the music is, and spends one beat at the tempo that catches up when the two have come
-// kMaxDriftUs apart. Each beat depends only on the beats before it, so a map made as far as a
-// track needs is the same, change for change, as one made for the whole song at once.
+// where the music is, and spends one beat at the tempo that catches up when the two would
+// come kMaxDriftUs apart by the beat's end. Each beat depends only on the beats before it, so a map
+// made as far as a track needs is the same, change for change, as one made for the whole song at
+// once.
 class MusicalTempo {
  public:
   explicit MusicalTempo(int startSpeed);
@@ -72,12 +83,12 @@ class MusicalTempo {
 
 // One tick per interrupt, one tempo.
 MidiTiming ExactTiming();
-// A beat of four rows at `startSpeed` (1 to 15), with the tempo map that keeps every interrupt
-// up to `endInterrupt` within kMaxDriftUs of its time.
-MidiTiming MusicalTiming(int startSpeed, uint64_t endInterrupt);
+// A beat of four rows at `startSpeed` (1 to 15) from `firstInterrupt` on, with the tempo map
+// that keeps every interrupt up to `endInterrupt` within kMaxDriftUs of its time.
+MidiTiming MusicalTiming(int startSpeed, uint64_t firstInterrupt, uint64_t endInterrupt);
 // The same with the map made as the track goes (beatSpeed), for a file written while the song
 // plays.
-MidiTiming MusicalTiming(int startSpeed);
+MidiTiming MusicalTiming(int startSpeed, uint64_t firstInterrupt);
 
 struct LoggedMessage {
   uint64_t interrupt = 0;
@@ -204,7 +215,7 @@ class MidiFileWriter {
   // does a status byte, its F7, not start a message).
   void OtherByte(uint64_t interrupt, uint8_t value) {
     if (value >= 0x80 && value != 0xF0 && open_ != Open::SysEx) {
-      const uint64_t at = interrupt * timing_.ticksPerInterrupt;
+      const uint64_t at = timing_.TickOf(interrupt);
       const uint64_t delta = at - tick_;
       if (at < nextTempoTick_ && delta < 0x80 && pending_.PushTwoInRoom(uint8_t(delta), value)) {
         cuts_.open = true;

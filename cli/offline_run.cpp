@@ -90,6 +90,7 @@ bool OfflineRun::Advance() {
       // The first row's own speed digit already governs that row.
       if (!firstRowSeen_ && p.run->RowsPlayed() > 0) {
         summary_.startSpeed = p.player.speed;
+        summary_.firstRowInterrupt = p.machine.InterruptCount();
         firstRowSeen_ = true;
         break;
       }

@@ -42,6 +42,8 @@ struct RunSummary {
   uint16_t gmMode = 0;
   // Ticks per row of the first row played: the player's 6, or that row's speed digit.
   int startSpeed = 6;
+  // The interrupt that played the first row (the start's own messages come before it).
+  uint64_t firstRowInterrupt = 0;
   uint16_t endEntry = 0;      // the structure entry playback stood at when it ended
   ::song::SongHeader header;  // as loaded (before the pattern slot is written)
 };

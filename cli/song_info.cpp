@@ -113,7 +113,10 @@ std::string DescribeSong(const RunSummary& record) {
   out += "Chorus:         " + ChorusTypeName(h.chorusType()) + "\n";
   out += "Instruments:    " + SavedFor(h.savedInstrumentSet(), h.savedGmMode()) + "\n";
 
-  const double seconds = double(InterruptTimeNs(record.endInterrupt)) / 1e9;
+  // The music's length: from its first row, which the player plays one interrupt after its
+  // start, to the end; the length of the exported file's track.
+  const uint64_t played = record.rows > 0 ? record.endInterrupt - record.firstRowInterrupt : 0;
+  const double seconds = double(InterruptTimeNs(played)) / 1e9;
   const std::string rows = std::to_string(record.rows) + (record.rows == 1 ? " row, " : " rows, ");
   switch (record.end) {
     case RunEnd::StopEntry:

@@ -98,8 +98,11 @@ int ExportPass(const ToolOptions& options, const std::vector<uint8_t>& file, Out
       const RunSummary& start = run.Summary();
       std::string title = Trimmed(std::string_view(
           reinterpret_cast<const char*>(start.header.title()), ::song::header::kTitleSize));
+      // The musical form puts the first row on tick 0, the exact one keeps interrupt 0 there.
       std::vector<uint8_t> header = stream.StartTrack(
-          title, options.exact ? ExactTiming() : MusicalTiming(start.startSpeed), trackBytes);
+          title,
+          options.exact ? ExactTiming() : MusicalTiming(start.startSpeed, start.firstRowInterrupt),
+          trackBytes);
       write({reinterpret_cast<const char*>(header.data()), header.size()});
     }
     if (!more) stream.Finish(run.Summary().endInterrupt);

@@ -67,7 +67,15 @@ constexpr const char* kRenderHelp =
     "without waiting for real time. After the last message it goes on until the notes'\n"
     "release and the reverb have died away (50 ms below -80 dBFS), 30 seconds at most.\n"
     "\n"
-    "  --rate HZ         sample rate, 8000 to 96000 (default 48000)\n" NW_PLAYBACK_OPTIONS
+    "The level is the synthesizer's own unless asked otherwise (the demonstration song\n"
+    "peaks at -15.2 dBFS).\n"
+    "\n"
+    "  --rate HZ         sample rate, 8000 to 96000 (default 48000)\n"
+    "  --gain DB         every sample louder (or, below 0, softer) by DB decibels, -60 to\n"
+    "                    60; what goes beyond full scale is clipped\n"
+    "  --normalize [DBFS]\n"
+    "                    the peak brought to DBFS, -60 to 0 (default -1): the song is\n"
+    "                    rendered twice, once to find its peak\n" NW_PLAYBACK_OPTIONS
         NW_EXIT_STATUS;
 
 constexpr const char* kPortsHelp =

@@ -16,6 +16,19 @@ bool ParseSeconds(const std::string& text, double& seconds) {
          seconds <= double(kLongestRunNs) / 1e9;
 }
 
+// A level in decibels from `low` to `high`, as "-3" or "1.5".
+bool ParseDecibels(const std::string& text, double low, double high, double& decibels) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  decibels = std::strtod(text.c_str(), &end);
+  return errno == 0 && *end == '\0' && std::isfinite(decibels) && decibels >= low &&
+         decibels <= high;
+}
+
+constexpr double kMostGainDb = 60;
+constexpr double kLowestPeakDbfs = -60;
+
 }  // namespace
 
 bool ParseInteger(const std::string& text, long low, long high, long& value) {
@@ -36,6 +49,7 @@ bool ParseToolOptions(const std::vector<std::string>& arguments, unsigned accept
                       ToolOptions& options, std::string& error) {
   bool fromGiven = false;
   bool gmGiven = false;
+  bool gainGiven = false;
   for (size_t i = 0; i < arguments.size(); ++i) {
     std::string argument = arguments[i];
     if (argument.size() < 2 || argument[0] != '-' || argument == "--") {
@@ -55,16 +69,26 @@ bool ParseToolOptions(const std::vector<std::string>& arguments, unsigned accept
       inlineValue = true;
     }
     const bool playback = (accepted & kPlaybackOptions) != 0;
+    const bool loudness = (accepted & kLoudnessOptions) != 0;
     const bool valued = (playback && (name == "--from" || name == "--pattern" ||
                                       name == "--loops" || name == "--max-seconds")) ||
-                        ((accepted & kRateOption) && name == "--rate");
+                        ((accepted & kRateOption) && name == "--rate") ||
+                        (loudness && name == "--gain");
+    // --normalize's level may be left out: the next word is its level only when it is one.
+    double level = 0;
+    const bool optionalValue = loudness && name == "--normalize";
+    if (optionalValue && !inlineValue && i + 1 < arguments.size() &&
+        ParseDecibels(arguments[i + 1], kLowestPeakDbfs, 0, level)) {
+      value = arguments[++i];
+      inlineValue = true;
+    }
     if (valued && !inlineValue) {
       if (i + 1 >= arguments.size()) {
         error = "option " + name + " needs a value";
         return false;
       }
       value = arguments[++i];
-    } else if (!valued && inlineValue) {
+    } else if (!valued && !optionalValue && inlineValue) {
       error = "option " + name + " takes no value";
       return false;
     }
@@ -116,12 +140,28 @@ bool ParseToolOptions(const std::vector<std::string>& arguments, unsigned accept
         return false;
       }
       options.rateHz = int(number);
+    } else if (loudness && name == "--gain") {
+      if (!ParseDecibels(value, -kMostGainDb, kMostGainDb, options.gainDb)) {
+        error = "--gain wants decibels from -60 to 60, not \"" + value + "\"";
+        return false;
+      }
+      gainGiven = true;
+    } else if (optionalValue) {
+      options.normalize = true;
+      if (inlineValue && !ParseDecibels(value, kLowestPeakDbfs, 0, options.peakDbfs)) {
+        error = "--normalize wants a peak level from -60 to 0 dBFS, not \"" + value + "\"";
+        return false;
+      }
     } else {
       error = "unknown option " + name;
       return false;
     }
   }
   if (options.help) return true;
+  if (options.normalize && gainGiven) {
+    error = "--gain and --normalize exclude each other";
+    return false;
+  }
   if (fromGiven && options.run.start.pattern >= 0) {
     error = "--from and --pattern exclude each other";
     return false;

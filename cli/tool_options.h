@@ -15,6 +15,7 @@ enum OptionSet : unsigned {
   kRawOption = 1u << 1,        // --raw
   kRateOption = 1u << 2,       // --rate
   kExactOption = 1u << 3,      // --exact
+  kLoudnessOptions = 1u << 4,  // --gain --normalize
 };
 
 struct ToolOptions {
@@ -24,6 +25,10 @@ struct ToolOptions {
   bool raw = false;
   bool exact = false;
   int rateHz = 48000;
+  // The render's loudness: a fixed gain, or a gain that brings the peak to a level.
+  double gainDb = 0;
+  bool normalize = false;
+  double peakDbfs = -1;
 };
 
 // False with a message for the user when the command line is malformed; `files` must then

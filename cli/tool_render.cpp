@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "cli/output_file.h"
 #include "cli/progress_bar.h"
@@ -58,11 +59,70 @@ class ToRenderer : public pc::MidiSink {
   pc::OfflineRenderer& renderer_;
 };
 
+// A gain in decibels as a factor of the samples.
+float Factor(double decibels) {
+  return float(std::pow(10.0, decibels / 20));
+}
+
+// One rendering of the run from a fresh synthesizer: the music up to its last message at
+// `frames`, then the tail until a window stays below the floor. Each chunk goes to
+// `take(samples)` times `gain`, which answers false to stop the work (a failed write). Returns
+// -1 when the render went to its end, or the exit status (said).
+template <typename Take>
+int RenderRun(const ToolOptions& options, const std::vector<uint8_t>& file,
+              pc::OfflineRenderer& renderer, int64_t frames, float gain, ProgressBar& progress,
+              Take&& take) {
+  const int64_t tailWindow = std::max<int64_t>(1, renderer.Synth().FrameOf(kTailWindowNs));
+  const int64_t longestTail = renderer.Synth().FrameOf(kLongestTailNs);
+  auto scaled = [gain](std::vector<float> samples) {
+    if (gain != 1.0f) {
+      for (float& sample : samples) sample *= gain;
+    }
+    return samples;
+  };
+  int64_t done = 0;
+  // The chunks up to `limit`; false when the render is to stop.
+  auto renderUpTo = [&](int64_t limit) {
+    while (done < limit) {
+      if (pc::InterruptRequested()) return false;
+      int64_t chunk = std::min(kChunkFrames, limit - done);
+      if (!take(scaled(renderer.Render(chunk)))) return false;
+      done += chunk;
+      progress.Show(done, frames);
+    }
+    return true;
+  };
+  ToRenderer feed(renderer);
+  OfflineRun run(feed, false);
+  if (int status = StartOffline("render", options, file, run); status >= 0) return status;
+  bool going = true;
+  for (bool more = true; more && going;) {
+    more = run.Advance();
+    // Every message still to come is at the run's time or later: a chunk is rendered once
+    // every message its steps could hand over (up to a block past its end) is known.
+    const int64_t known = renderer.Synth().FrameOf(run.NowNs()) - pc::EmbeddedSynth::kBlockFrames;
+    const int64_t whole = std::min(known, frames) / kChunkFrames * kChunkFrames;
+    going = renderUpTo(std::max(done, whole));
+  }
+  if (going) going = renderUpTo(frames);
+  if (pc::InterruptRequested() || run.Summary().end == RunEnd::Interrupted) {
+    return Interrupted("render");
+  }
+  for (int64_t tail = 0; going && tail < longestTail; tail += tailWindow) {
+    if (pc::InterruptRequested()) return Interrupted("render");
+    std::vector<float> window = scaled(renderer.Render(tailWindow));
+    going = take(window);
+    if (Peak(window) < kTailFloor) break;
+  }
+  return -1;
+}
+
 }  // namespace
 
 int RunRender(const std::vector<std::string>& arguments) {
   ToolOptions options;
-  if (int status = ParseOrExit("render", arguments, kPlaybackOptions | kRateOption, 2, options);
+  if (int status = ParseOrExit("render", arguments,
+                               kPlaybackOptions | kRateOption | kLoudnessOptions, 2, options);
       status >= 0) {
     return status;
   }
@@ -93,14 +153,35 @@ int RunRender(const std::vector<std::string>& arguments) {
   pc::SynthOptions synthOptions;
   synthOptions.soundFont = pc::SoundOptionsFromEnvironment().soundFont;
   synthOptions.sampleRateHz = options.rateHz;
-  pc::OfflineRenderer renderer(synthOptions);
-  if (!renderer.Ready()) return Complain("render", renderer.Error(), kExitRefused);
+  std::optional<pc::OfflineRenderer> renderer(std::in_place, synthOptions);
+  if (!renderer->Ready()) return Complain("render", renderer->Error(), kExitRefused);
   const int64_t lastNs = std::max(InterruptTimeNs(record.endInterrupt), last.ns);
-  const int64_t frames = renderer.Synth().FrameOf(lastNs);
-  const int64_t tailWindow = std::max<int64_t>(1, renderer.Synth().FrameOf(kTailWindowNs));
-  const int64_t longestTail = renderer.Synth().FrameOf(kLongestTailNs);
+  const int64_t frames = renderer->Synth().FrameOf(lastNs);
+  const int64_t longestTail = renderer->Synth().FrameOf(kLongestTailNs);
   if (frames + longestTail > pc::WavWriter::kMaxFrames) {
     return Complain("render", "the music is too long for a WAV file", kExitRefused);
+  }
+
+  float gain = Factor(options.gainDb);
+  if (options.normalize) {
+    // A first rendering, written nowhere, finds the peak; the one written, from a synthesizer
+    // as fresh, is the same music (the run and the synthesizer are deterministic) brought to the
+    // level asked for. One synthesizer at a time: each holds the SoundFonts.
+    float peak = 0;
+    ProgressBar progress("Measuring");
+    if (int status = RenderRun(options, file, *renderer, frames, 1.0f, progress,
+                               [&](const std::vector<float>& samples) {
+                                 peak = std::max(peak, Peak(samples));
+                                 return true;
+                               });
+        status >= 0) {
+      return status;
+    }
+    // Silence stays silence.
+    if (peak > 0) gain = Factor(options.peakDbfs) / peak;
+    renderer.reset();
+    renderer.emplace(synthOptions);
+    if (!renderer->Ready()) return Complain("render", renderer->Error(), kExitRefused);
   }
 
   WavInto into(out);
@@ -108,42 +189,15 @@ int RunRender(const std::vector<std::string>& arguments) {
   if (!wav.Ok()) return Complain("render", "cannot write a WAV file: " + wav.Error(), kExitRefused);
   {
     ProgressBar progress("Rendering");
-    int64_t done = 0;
-    // The chunks up to `limit`; false when the render is to stop.
-    auto renderUpTo = [&](int64_t limit) {
-      while (done < limit) {
-        if (pc::InterruptRequested()) return false;
-        // A full disk or a file-size limit stops the work at once.
-        if (!out.Ok()) return false;
-        int64_t chunk = std::min(kChunkFrames, limit - done);
-        wav.Append(renderer.Render(chunk));
-        done += chunk;
-        progress.Show(done, frames);
-      }
-      return true;
-    };
-    ToRenderer feed(renderer);
-    OfflineRun run(feed, false);
-    if (int status = StartOffline("render", options, file, run); status >= 0) return status;
-    bool going = true;
-    for (bool more = true; more && going;) {
-      more = run.Advance();
-      // Every message still to come is at the run's time or later: a chunk is rendered once
-      // every message its steps could hand over (up to a block past its end) is known.
-      const int64_t known = renderer.Synth().FrameOf(run.NowNs()) - pc::EmbeddedSynth::kBlockFrames;
-      const int64_t whole = std::min(known, frames) / kChunkFrames * kChunkFrames;
-      going = renderUpTo(std::max(done, whole));
-    }
-    if (going) going = renderUpTo(frames);
-    if (pc::InterruptRequested() || run.Summary().end == RunEnd::Interrupted) {
-      return Interrupted("render");
-    }
-    for (int64_t tail = 0; tail < longestTail; tail += tailWindow) {
-      if (pc::InterruptRequested()) return Interrupted("render");
-      if (!out.Ok()) break;
-      std::vector<float> window = renderer.Render(tailWindow);
-      wav.Append(window);
-      if (Peak(window) < kTailFloor) break;
+    // A full disk or a file-size limit stops the work at once.
+    if (int status = RenderRun(options, file, *renderer, frames, gain, progress,
+                               [&](const std::vector<float>& samples) {
+                                 if (!out.Ok()) return false;
+                                 wav.Append(samples);
+                                 return true;
+                               });
+        status >= 0) {
+      return status;
     }
   }
   wav.Finish();

@@ -121,6 +121,13 @@ TEST_F(CommandLineTest, BadUsageExitsWithTwo) {
       {"export", "good.trk", "a.mid", "--rate", "48000"},
       {"render", "good.trk", "a.mid", "--rate", "100"},
       {"render", "good.trk", "a.mid", "--raw"},
+      {"render", "good.trk", "a.mid", "--gain"},
+      {"render", "good.trk", "a.mid", "--gain", "61"},
+      {"render", "good.trk", "a.mid", "--gain", "loud"},
+      {"render", "good.trk", "a.mid", "--gain", "3", "--normalize"},
+      {"render", "good.trk", "a.mid", "--normalize=1"},     // a peak above full scale
+      {"render", "good.trk", "a.mid", "--normalize", "1"},  // not a level: a third file
+      {"export", "good.trk", "a.mid", "--normalize"},
       {"info", "good.trk", "--loops", "2"},
       {"play", "good.trk", "--bogus"},
       {"play"},

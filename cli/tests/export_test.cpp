@@ -77,10 +77,13 @@ TEST_F(ExportTest, MidoFindsTheSameMessagesAtTheSameTimes) {
   if (std::system("/usr/bin/python3 -c 'import mido' > /dev/null 2>&1") != 0) {
     GTEST_SKIP() << "python3-mido is not installed";
   }
+  // The exact form keeps interrupt 0 at time 0; the musical one starts at the first row, the
+  // player's first interrupt, with the start's own messages at 0.
   struct Form {
     std::vector<std::string> options;
     double toleranceSeconds;
-  } forms[] = {{{"--exact"}, 1e-6}, {{}, 2e-3}};
+    uint64_t firstInterrupt;
+  } forms[] = {{{"--exact"}, 1e-6, 0}, {{}, 2e-3, 1}};
   const std::string script =
       "import mido, sys\n"
       "t = 0.0\n"
@@ -111,7 +114,9 @@ TEST_F(ExportTest, MidoFindsTheSameMessagesAtTheSameTimes) {
         expected += two;
       }
       EXPECT_EQ(hex, expected) << "message " << i;
-      EXPECT_NEAR(seconds, double(reference_[i].tick) * kSecondsPerInterrupt, form.toleranceSeconds)
+      const uint64_t since =
+          std::max(reference_[i].tick, form.firstInterrupt) - form.firstInterrupt;
+      EXPECT_NEAR(seconds, double(since) * kSecondsPerInterrupt, form.toleranceSeconds)
           << "message " << i;
       ++i;
     }
@@ -120,7 +125,8 @@ TEST_F(ExportTest, MidoFindsTheSameMessagesAtTheSameTimes) {
 }
 
 // By default a beat is four rows at the starting speed: 4 x 6 interrupts a quarter for the
-// player's own speed 6, each interrupt 20 ticks, in 4/4.
+// player's own speed 6, each interrupt 20 ticks, in 4/4, from the first row (the player's first
+// interrupt) on.
 TEST_F(ExportTest, DefaultFileCountsFourRowsOfTheStartingSpeedABeat) {
   ToolRun run = RunNotewright({"export", "rich.trk", "rich.mid"}, dir_.Path());
   ASSERT_EQ(run.status, 0) << run.err;
@@ -130,7 +136,7 @@ TEST_F(ExportTest, DefaultFileCountsFourRowsOfTheStartingSpeedABeat) {
   EXPECT_EQ(file.tempo, uint32_t(std::llround(24 * 32768e6 / 1193182)));
   EXPECT_TRUE(file.timeSignature44);
   std::vector<TimedBytes> scaled = reference_;
-  for (TimedBytes& m : scaled) m.tick *= 20;
+  for (TimedBytes& m : scaled) m.tick = (std::max<uint64_t>(m.tick, 1) - 1) * 20;
   EXPECT_EQ(Describe(file.messages), Describe(scaled));
 }
 
@@ -172,6 +178,106 @@ TEST_F(ExportTest, StartingSpeedIsTheFirstPlayedRowsSpeed) {
     ASSERT_TRUE(file.ok) << file.problem;
     EXPECT_EQ(file.division, 4 * c.speed * 20);
     EXPECT_EQ(file.tempo, uint32_t(std::llround(4 * c.speed * 32768e6 / 1193182)));
+  }
+}
+
+// Every note-on of the musical file, as mido reads it: its tick and its key.
+std::vector<std::pair<uint64_t, int>> MidoNoteOns(const ScratchDir& dir, const std::string& name) {
+  const std::string script =
+      "import mido, sys\n"
+      "t = 0\n"
+      "for m in mido.MidiFile(sys.argv[1]).tracks[0]:\n"
+      "    t += m.time\n"
+      "    if m.type == 'note_on' and m.velocity > 0:\n"
+      "        print(t, m.note)\n";
+  WriteFile(dir / "notes.py", std::vector<uint8_t>(script.begin(), script.end()));
+  const std::string command = "/usr/bin/python3 '" + (dir / "notes.py").string() + "' '" +
+                              (dir / name).string() + "' > '" + (dir / "notes.txt").string() + "'";
+  std::vector<std::pair<uint64_t, int>> notes;
+  if (std::system(command.c_str()) != 0) return notes;
+  std::vector<uint8_t> text = ReadFile(dir / "notes.txt");
+  std::istringstream lines(std::string(text.begin(), text.end()));
+  uint64_t tick = 0;
+  int key = 0;
+  while (lines >> tick >> key) notes.emplace_back(tick, key);
+  return notes;
+}
+
+// In the musical file every row falls on the grid: the first row at tick 0, each row after it
+// 20 ticks an interrupt of the speed before it later, so that at a steady speed a row is a
+// sixteenth. Each played row sounds a key of its own (pattern and row), read back by mido.
+TEST(ExportGrid, EveryNoteOnFallsOnItsRowsTick) {
+  if (std::system("/usr/bin/python3 -c 'import mido' > /dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "python3-mido is not installed";
+  }
+  struct SpeedDigit {
+    int pattern, row, speed;
+  };
+  struct Case {
+    const char* name;
+    std::vector<SpeedDigit> digits;
+    std::vector<std::string> options;
+    int firstPattern;  // the pattern the run starts with; the run then plays 0, 1 in turn
+    int patterns;      // how many it plays
+  } cases[] = {
+      {"speed 1", {{0, 0, 1}}, {}, 0, 2},
+      {"speed 3", {{0, 0, 3}}, {}, 0, 2},
+      {"speed 6", {}, {}, 0, 2},
+      {"speed 7", {{0, 0, 7}}, {}, 0, 2},
+      {"speed 15", {{0, 0, 15}}, {}, 0, 2},
+      {"a change", {{0, 0, 3}, {0, 17, 7}, {1, 5, 2}}, {}, 0, 2},
+      {"--from 1", {{1, 0, 5}}, {"--from", "1"}, 1, 1},
+      {"--pattern 1", {{1, 3, 9}}, {"--pattern", "1"}, 1, 1},
+  };
+  constexpr int kEvery = 2;  // a note on every other row
+  auto key = [](int pattern, int row) { return 25 + pattern * 32 + row / kEvery; };
+  ScratchDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestSong song;
+    song.AddPatterns(2);
+    for (int pattern = 0; pattern < 2; ++pattern) {
+      for (int row = 0; row < song::kRows; row += kEvery) {
+        song.Note(pattern, 0, row, uint8_t(key(pattern, row)));
+      }
+    }
+    for (const SpeedDigit& digit : c.digits) {
+      song.Effect(digit.pattern, 1, digit.row, uint8_t(digit.speed << 4));
+    }
+    song.Order({0, 1, song::kOrderStop});
+    WriteFile(dir / "grid.trk", song.Bytes());
+    std::vector<std::string> arguments = {"export", "grid.trk", "grid.mid"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    ToolRun run = RunNotewright(arguments, dir.Path());
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    // The rows' ticks, from the speed digits alone: a digit governs its own row on.
+    std::vector<std::pair<uint64_t, int>> expected;  // tick, the cell's note
+    uint64_t tick = 0;
+    int speed = 6;
+    for (int pattern = c.firstPattern; pattern < c.firstPattern + c.patterns; ++pattern) {
+      for (int row = 0; row < song::kRows; ++row) {
+        for (const SpeedDigit& digit : c.digits) {
+          if (digit.pattern == pattern && digit.row == row) speed = digit.speed;
+        }
+        if (row % kEvery == 0) expected.emplace_back(tick, key(pattern, row));
+        tick += 20 * uint64_t(speed);
+      }
+    }
+    const std::vector<std::pair<uint64_t, int>> notes = MidoNoteOns(dir, "grid.mid");
+    // The played rows in order, each known by its key: the cell's note, the same distance away
+    // for all (the player's own note numbering).
+    ASSERT_EQ(notes.size(), expected.size());
+    for (size_t i = 0; i < notes.size(); ++i) {
+      EXPECT_EQ(notes[i].second - expected[i].second, notes[0].second - expected[0].second);
+      EXPECT_EQ(notes[i].first, expected[i].first) << "note " << expected[i].second;
+    }
+    // A steady speed from the first row: every row a sixteenth of the file's own beat.
+    if (c.digits.size() <= 1 && (c.digits.empty() || c.digits[0].row == 0)) {
+      const MidiFileContents file = ReadMidiFile(ReadFile(dir / "grid.mid"));
+      ASSERT_TRUE(file.ok) << file.problem;
+      for (const auto& [at, played] : notes) EXPECT_EQ(at % (file.division / 4), 0u) << played;
+    }
   }
 }
 
@@ -242,7 +348,8 @@ TEST(ExportStream, LongRunWritesTheWholeRunsFileIntoAFileAndIntoAPipe) {
     std::vector<uint8_t> expected;
   } forms[] = {
       {nullptr, StandardMidiFile(messages, record.endInterrupt, name,
-                                 MusicalTiming(record.startSpeed, record.endInterrupt))},
+                                 MusicalTiming(record.startSpeed, record.firstRowInterrupt,
+                                               record.endInterrupt))},
       {"--exact", StandardMidiFile(messages, record.endInterrupt, name, ExactTiming())},
       {"--raw", std::vector<uint8_t>(raw.begin(), raw.end())},
   };

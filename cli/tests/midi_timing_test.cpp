@@ -34,7 +34,7 @@ TEST(MusicalTiming, EveryInterruptOfAnHourStaysWithinAQuarterMillisecond) {
   const uint64_t hour = uint64_t(3600 / kSecondsPerInterrupt) + 1;
   for (int speed = 1; speed <= 15; ++speed) {
     SCOPED_TRACE("speed " + std::to_string(speed));
-    MidiTiming timing = MusicalTiming(speed, hour);
+    MidiTiming timing = MusicalTiming(speed, 0, hour);
     ASSERT_EQ(timing.division, 4 * speed * 20);
     ASSERT_EQ(timing.ticksPerInterrupt, 20u);
     ASSERT_FALSE(timing.tempo.empty());
@@ -45,7 +45,7 @@ TEST(MusicalTiming, EveryInterruptOfAnHourStaysWithinAQuarterMillisecond) {
     for (uint64_t n = 0; n <= hour; ++n) {
       worst = std::max(worst, std::fabs(SecondsAt(timing, n * 20) - n * kSecondsPerInterrupt));
     }
-    EXPECT_LT(worst, 0.26e-3);
+    EXPECT_LT(worst, 0.25e-3);
     // The map stays a tempo a sequencer shows, not a change at every beat.
     const uint64_t beats = hour / (4 * speed);
     EXPECT_LT(timing.tempo.size(), beats / 100 + 2);
@@ -75,11 +75,15 @@ TEST(MusicalTiming, MapMadeAsTheTrackGoesWritesTheSameFile) {
     for (uint64_t interrupt : c.interrupts) {
       messages.push_back({interrupt, {0x90, uint8_t(interrupt & 0x7F), 0x40}});
     }
-    MidiTiming list = MusicalTiming(c.speed, c.end);
-    MidiTiming made = MusicalTiming(c.speed);
-    ASSERT_TRUE(made.tempo.empty());
-    EXPECT_EQ(StandardMidiFile(messages, c.end, "t", made),
-              StandardMidiFile(messages, c.end, "t", list));
+    // With tick 0 at interrupt 0, and at the first row's interrupt as the export has it.
+    for (uint64_t first : {0, 1}) {
+      MidiTiming list = MusicalTiming(c.speed, first, c.end);
+      MidiTiming made = MusicalTiming(c.speed, first);
+      ASSERT_TRUE(made.tempo.empty());
+      EXPECT_EQ(StandardMidiFile(messages, c.end, "t", made),
+                StandardMidiFile(messages, c.end, "t", list))
+          << "first " << first;
+    }
   }
 }
 
@@ -103,7 +107,7 @@ TEST(MidiFileWriter, ByteByByteMakesTheFileOfTheWholeMessages) {
     }
     const uint64_t end = interrupt + rng() % 50;
     MidiTiming timing = ExactTiming();
-    if (round % 3 == 1) timing = MusicalTiming(int(1 + rng() % 15));
+    if (round % 3 == 1) timing = MusicalTiming(int(1 + rng() % 15), rng() % 3);
     if (round % 3 == 2) {
       // Tempo changes on the ticks of messages, and between them.
       for (const pc::MidiLogEntry& entry : log) {
@@ -203,7 +207,9 @@ TEST(MessageSplitter, AnyCutOfTheLogGivesTheSameMessages) {
 }
 
 // The demonstration soundtrack, exported both ways and read by mido: a tempo a musician plays
-// at, and every message where the exact file has it, within 2 ms over the whole song.
+// at, and every message where the exact file has it, within 2 ms over the whole song, but one
+// interrupt sooner: the musical file starts at the first row, which the player plays at its
+// first interrupt (the start's own messages, at interrupt 0, are at 0).
 TEST(MusicalTiming, DemoSongReadByMidoKeepsTheExactTimes) {
   if (std::system("/usr/bin/python3 -c 'import mido' > /dev/null 2>&1") != 0) {
     GTEST_SKIP() << "python3-mido is not installed";
@@ -251,7 +257,8 @@ TEST(MusicalTiming, DemoSongReadByMidoKeepsTheExactTimes) {
   ASSERT_GT(musical.size(), 100u);
   for (size_t i = 0; i < musical.size(); ++i) {
     EXPECT_EQ(musical[i].first, exact[i].first) << "message " << i;
-    EXPECT_NEAR(musical[i].second, exact[i].second, 2e-3) << "message " << i;
+    EXPECT_NEAR(musical[i].second, std::max(0.0, exact[i].second - kSecondsPerInterrupt), 2e-3)
+        << "message " << i;
   }
 }
 

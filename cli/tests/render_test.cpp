@@ -163,6 +163,119 @@ TEST_F(RenderTest, NotesStartWhereFluidsynthStartsTheExport) {
   }
 }
 
+// A Standard MIDI File written here, one tick a frame at `rateHz` (tempo 500000 us a quarter,
+// rateHz / 2 ticks a quarter), from messages at frames: the fluidsynth program's input made
+// without the export's writer.
+std::vector<uint8_t> FramedMidiFile(
+    const std::vector<std::pair<int64_t, std::vector<uint8_t>>>& events, int rateHz) {
+  std::vector<uint8_t> track = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20};  // 500000 us
+  auto varLength = [&](uint64_t value) {
+    uint8_t groups[10];
+    int count = 0;
+    do {
+      groups[count++] = uint8_t(value & 0x7F);
+      value >>= 7;
+    } while (value);
+    while (count--) track.push_back(uint8_t(groups[count] | (count ? 0x80 : 0)));
+  };
+  int64_t at = 0;
+  for (const auto& [frame, bytes] : events) {
+    varLength(uint64_t(frame - at));
+    at = frame;
+    if (bytes[0] == 0xF0) {
+      track.push_back(0xF0);
+      varLength(bytes.size() - 1);
+      track.insert(track.end(), bytes.begin() + 1, bytes.end());
+    } else {
+      track.insert(track.end(), bytes.begin(), bytes.end());
+    }
+  }
+  track.insert(track.end(), {0x00, 0xFF, 0x2F, 0x00});
+  const int division = rateHz / 2;
+  std::vector<uint8_t> file = {
+      'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, uint8_t(division >> 8), uint8_t(division),
+      'M', 'T', 'r', 'k'};
+  for (int shift = 24; shift >= 0; shift -= 8) file.push_back(uint8_t(track.size() >> shift));
+  file.insert(file.end(), track.begin(), track.end());
+  return file;
+}
+
+bool RunFluidsynth(const ScratchDir& dir, const std::string& midi, const std::string& wav) {
+  const std::string command = "cd '" + dir.Path().string() + "' && fluidsynth -ni -q -F " + wav +
+                              " -r " + std::to_string(kRateHz) + " " + pc::kGmSoundFont + " " +
+                              pc::kGsSoundFont + " " + midi + " > /dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+// The level in dB of the quarter second from `frame` on.
+double LevelDb(const Wav& wav, int64_t frame) {
+  double sum = 0;
+  const size_t first = size_t(2 * frame), count = size_t(2 * kRateHz / 4);
+  for (size_t i = first; i < first + count && i < wav.samples.size(); ++i) {
+    sum += double(wav.samples[i]) * wav.samples[i];
+  }
+  return 10 * std::log10(sum / double(count) + 1e-9);
+}
+
+// The render against the fluidsynth program driven by this test: the messages the export
+// holds, read back by the tests' reader, each at its interrupt's frame in a file written here.
+// Both place the notes at the same frames (but for the renderer's fixed latency and the
+// program's own lead), and the notes' levels against one another are the same: the render
+// loses no message, moves none, and keeps the velocities.
+TEST_F(RenderTest, RenderIsWhatFluidsynthMakesOfTheExportedMessages) {
+  if (std::system("command -v fluidsynth > /dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "the fluidsynth program is not installed";
+  }
+  TestSong song;
+  song.AddPatterns(1);
+  const uint8_t velocities[] = {0x7F, 0x40, 0x60, 0x30};
+  for (int i = 0; i < 4; ++i) {
+    song.Setting(song::TrackSetting::Velocity, 0, i, velocities[i]);
+    song.Note(0, i, 12 * i, uint8_t(61 + 3 * i));
+    song.Note(0, i, 12 * i + 2, 97);
+  }
+  song.Effect(0, 0, 50, 0x0F);
+  song.Order({0, song::kOrderStop});
+  WriteFile(dir_ / "levels.trk", song.Bytes());
+  ASSERT_EQ(RunNotewright({"render", "levels.trk", "ours.wav"}, dir_.Path()).status, 0);
+  ASSERT_EQ(RunNotewright({"export", "levels.trk", "levels.mid", "--exact"}, dir_.Path()).status,
+            0);
+  const MidiFileContents exported = ReadMidiFile(ReadFile(dir_ / "levels.mid"));
+  ASSERT_TRUE(exported.ok) << exported.problem;
+  ASSERT_EQ(exported.division, 521);
+  std::vector<std::pair<int64_t, std::vector<uint8_t>>> events;
+  for (const TimedBytes& m : exported.messages) {
+    events.emplace_back(std::llround(double(m.tick) * 32768 / 1193182 * kRateHz), m.bytes);
+  }
+  WriteFile(dir_ / "framed.mid", FramedMidiFile(events, kRateHz));
+  ASSERT_TRUE(RunFluidsynth(dir_, "framed.mid", "theirs.wav"));
+
+  const Wav ours = ReadWav(ReadFile(dir_ / "ours.wav"));
+  const Wav theirs = ReadWav(ReadFile(dir_ / "theirs.wav"));
+  ASSERT_TRUE(ours.ok && theirs.ok);
+  const std::vector<int64_t> ourOnsets = Onsets(ours);
+  const std::vector<int64_t> theirOnsets = Onsets(theirs);
+  ASSERT_EQ(ourOnsets.size(), 4u);
+  ASSERT_EQ(theirOnsets.size(), 4u);
+  // Both place a note at the start of a block of 64 frames: from note to note the distance
+  // may move by one block, and beyond the renderer's latency each side's rounding to its
+  // blocks may remain.
+  const int64_t latencyFrames = pc::SynthOptions{}.latencyNs * kRateHz / 1'000'000'000;
+  const int64_t block = pc::EmbeddedSynth::kBlockFrames;
+  EXPECT_LE(std::abs(ourOnsets[0] - theirOnsets[0] - latencyFrames), 2 * block);
+  for (size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(::testing::Message()
+                 << "note " << i << " ours " << ourOnsets[i] << " theirs " << theirOnsets[i]);
+    EXPECT_LE(std::abs((ourOnsets[i] - theirOnsets[i]) - (ourOnsets[0] - theirOnsets[0])), block);
+    const double ourLevel = LevelDb(ours, ourOnsets[i]) - LevelDb(ours, ourOnsets[0]);
+    const double theirLevel = LevelDb(theirs, theirOnsets[i]) - LevelDb(theirs, theirOnsets[0]);
+    EXPECT_NEAR(ourLevel, theirLevel, 0.5);
+    if (i > 0) {
+      EXPECT_LT(theirLevel, -3.0);  // the softer notes are softer
+    }
+  }
+}
+
 // A busy song that stops on a loud chord with a long reverb: the file goes on until that has
 // died away instead of ending in a cut, and never longer than the bound.
 TEST_F(RenderTest, BusySongEndsInSilenceNotACut) {
@@ -195,6 +308,79 @@ TEST_F(RenderTest, BusySongEndsInSilenceNotACut) {
   // 16 rows at speed 6, then at most the 30 s bound and one window.
   const double seconds = double(wav.samples.size()) / 2 / kRateHz;
   EXPECT_LT(seconds, 16 * 6 * 32768.0 / 1193182 + 30.1);
+}
+
+int PeakOf(const Wav& wav) {
+  int peak = 0;
+  for (int16_t sample : wav.samples) peak = std::max(peak, std::abs(int(sample)));
+  return peak;
+}
+
+double Dbfs(int peak) {
+  return 20 * std::log10(double(peak) / 32767);
+}
+
+// --normalize brings the file's peak to the level asked for (-1 dBFS when none is given),
+// whatever the song's own level: the demonstration song, and a song of soft notes.
+TEST_F(RenderTest, NormalizeBringsThePeakToItsLevel) {
+  TestSong quiet = SparseSong();
+  quiet.Setting(song::TrackSetting::Velocity, 0, 0, 0x08);
+  WriteFile(dir_ / "quiet.trk", quiet.Bytes());
+  const std::string demo = NOTEWRIGHT_DEMO_SONG;
+  struct Case {
+    std::string song;
+    std::vector<std::string> options;
+    double peakDbfs;
+  } cases[] = {
+      {demo, {"--normalize"}, -1},
+      {demo, {"--normalize", "-6.5"}, -6.5},
+      {"quiet.trk", {"--normalize"}, -1},
+      {"quiet.trk", {"--normalize=-0.1"}, -0.1},
+  };
+  ASSERT_EQ(RunNotewright({"render", "quiet.trk", "plain.wav"}, dir_.Path()).status, 0);
+  const double quietDbfs = Dbfs(PeakOf(ReadWav(ReadFile(dir_ / "plain.wav"))));
+  EXPECT_LT(quietDbfs, -20) << "the quiet song is not quiet";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.song + " " + c.options[0]);
+    std::vector<std::string> arguments = {"render", c.song, "out.wav"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    ToolRun run = RunNotewright(arguments, dir_.Path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    Wav wav = ReadWav(ReadFile(dir_ / "out.wav"));
+    ASSERT_TRUE(wav.ok);
+    EXPECT_NEAR(Dbfs(PeakOf(wav)), c.peakDbfs, 0.1);
+  }
+}
+
+// --gain scales every sample of the plain render by its factor (to the rounding of the two
+// 16-bit files), and clips what goes beyond full scale; the file goes on until its own tail
+// has died away.
+TEST_F(RenderTest, GainScalesEverySample) {
+  const std::string demo = NOTEWRIGHT_DEMO_SONG;
+  ASSERT_EQ(RunNotewright({"render", demo, "plain.wav"}, dir_.Path()).status, 0);
+  const Wav plain = ReadWav(ReadFile(dir_ / "plain.wav"));
+  ASSERT_TRUE(plain.ok);
+  int clipped = 0;
+  for (double decibels : {-6.0, 4.5, 20.0}) {
+    SCOPED_TRACE(decibels);
+    ToolRun run =
+        RunNotewright({"render", demo, "out.wav", "--gain", std::to_string(decibels)}, dir_.Path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Wav wav = ReadWav(ReadFile(dir_ / "out.wav"));
+    ASSERT_TRUE(wav.ok);
+    const double factor = std::pow(10.0, decibels / 20);
+    const size_t common = std::min(plain.samples.size(), wav.samples.size());
+    ASSERT_GT(common, plain.samples.size() * 9 / 10);
+    int wrong = 0;
+    for (size_t i = 0; i < common; ++i) {
+      const double expected = std::clamp(plain.samples[i] * factor, -32767.0, 32767.0);
+      if (std::fabs(wav.samples[i] - expected) > factor / 2 + 1) ++wrong;
+      if (std::abs(wav.samples[i]) == 32767) ++clipped;
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+  // 20 dB over a peak near -15 dBFS: the loudest samples are clipped, not wrapped.
+  EXPECT_GT(clipped, 0);
 }
 
 // A looping song rendered over many slices of its run: the messages reach the renderer as the

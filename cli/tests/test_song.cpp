@@ -197,7 +197,10 @@ MidiFileContents ReadMidiFile(const std::vector<uint8_t>& file) {
         out.tempoMap.emplace_back(tick, tempo);
       }
       if (type == 0x58 && length == 4 && data[0] == 4 && data[1] == 2) out.timeSignature44 = true;
-      if (type == 0x2F) ended = true;
+      if (type == 0x2F) {
+        ended = true;
+        out.endTick = tick;
+      }
     } else if (status == 0xF0) {
       TimedBytes m{tick, {0xF0}};
       uint64_t length = r.VarLength();

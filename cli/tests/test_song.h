@@ -58,6 +58,7 @@ struct MidiFileContents {
   bool timeSignature44 = false;
   bool runningStatus = false;        // a channel message without its status byte
   std::vector<TimedBytes> messages;  // channel and system exclusive messages
+  uint64_t endTick = 0;              // of the end of the track
 };
 MidiFileContents ReadMidiFile(const std::vector<uint8_t>& file);
 // The time of `tick` in seconds, as a reader of the file's tempo map finds it.
