@@ -4,6 +4,8 @@
 # a warning, and only the two commands on PATH.
 set -euo pipefail
 build=$1
+version=$2
+app_id=$3
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
@@ -16,7 +18,7 @@ fail() {
 programs=$(cd "$prefix/bin" && ls | tr '\n' ' ')
 [ "$programs" = "notewright notewright-setup " ] || fail "bin/ holds: $programs"
 [ -x "$prefix/lib/notewright/notewr" ] || fail "the editor is not in lib/notewright"
-[ "$("$prefix/bin/notewright" --version)" = "notewright 1.0" ] || fail "--version"
+[ "$("$prefix/bin/notewright" --version)" = "notewright $version" ] || fail "--version"
 
 # A soundtrack on the command line, as the desktop entry passes it: the editor opens it from its
 # own directory.
@@ -28,7 +30,7 @@ screen=$(cd "$prefix/user" && XDG_STATE_HOME="$prefix/state" NOTEWRIGHT_DRIVE="$
 grep -q 'MusicTitle: Quarry Lights' <<<"$screen" || fail "notewright songs/DEMO.TRK: $screen"
 grep -q 'Filename    "DEMO    "' <<<"$screen" || fail "the editor does not name DEMO"
 
-desktop=$prefix/share/applications/notewright.desktop
+desktop=$prefix/share/applications/$app_id.desktop
 [ -f "$desktop" ] || fail "no desktop entry"
 grep -qx 'Exec=notewright %f' "$desktop" || fail "the entry does not start notewright on a file"
 grep -qx 'Categories=AudioVideo;Audio;Midi;Sequencer;' "$desktop" || fail "categories"
