@@ -5,6 +5,16 @@
 # leaves them as built, which suits a developer's prefix.
 set(staged ${CPACK_TEMPORARY_INSTALL_DIRECTORY})
 
+# A package is of an optimised build without the sanitizers' run-time checks, which would make
+# the installed program slow and ask for libraries the package does not name.
+if(NOT CPACK_NOTEWRIGHT_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$"
+   OR CPACK_NOTEWRIGHT_SANITIZED)
+  message(FATAL_ERROR "A package is made from a build configured with "
+                      "-DCMAKE_BUILD_TYPE=RelWithDebInfo (or Release) and without the sanitizers; "
+                      "this one is '${CPACK_NOTEWRIGHT_BUILD_TYPE}'"
+                      "${CPACK_NOTEWRIGHT_SANITIZED}")
+endif()
+
 # Every ELF file: the installed targets and the stand-ins copied from one of them.
 file(GLOB_RECURSE candidates ${staged}/*/bin/* ${staged}/*/lib/*)
 set(programs "")
