@@ -15,8 +15,8 @@ if(NOT CPACK_NOTEWRIGHT_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)
                       "${CPACK_NOTEWRIGHT_SANITIZED}")
 endif()
 
-# Every ELF file: the installed targets and the stand-ins copied from one of them.
-file(GLOB_RECURSE candidates ${staged}/*/bin/* ${staged}/*/lib/*)
+# Every ELF file, wherever it is installed: the targets and the stand-ins copied from one of them.
+file(GLOB_RECURSE candidates ${staged}/*)
 set(programs "")
 foreach(candidate ${candidates})
   file(READ ${candidate} magic LIMIT 4 HEX)

@@ -39,6 +39,9 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# Ctrl+C or a kill ends through the exit trap too, so the package never stays installed.
+trap 'exit 130' INT
+trap 'exit 143' TERM
 export XDG_STATE_HOME=$work/state
 
 echo "== the Debian package"

@@ -7,6 +7,10 @@ version=$1
 out=$2
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
+if [ "$(git rev-parse --show-toplevel 2>/dev/null)" != "$top" ]; then
+  echo "make-dist: $top is not a git checkout; a source tarball is made from the repository" >&2
+  exit 1
+fi
 if ! git diff --quiet HEAD -- 2>/dev/null; then
   echo "make-dist: uncommitted changes are not in the tarball (it holds HEAD)" >&2
 fi
