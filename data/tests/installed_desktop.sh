@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh prefix and checks what a desktop finds there: a valid menu
 # entry, the icon at every size, the MIME type of soundtracks, manual pages that render without
-# a warning, and only the two commands on PATH.
+# a warning, AppStream metadata that names the entry, and only the two commands on PATH.
 set -euo pipefail
 build=$1
 version=$2
@@ -79,12 +79,15 @@ done
 missing=()
 command -v desktop-file-validate >/dev/null || missing+=(desktop-file-validate)
 command -v man >/dev/null || missing+=(man)
+command -v appstreamcli >/dev/null || missing+=(appstreamcli)
 if [ ${#missing[@]} -ne 0 ]; then
   echo "SKIP: ${missing[*]} not installed"
   exit 77
 fi
 out=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $out"
 [ -z "$out" ] || fail "desktop-file-validate: $out"
+# The AppStream metadata is valid and launches the desktop entry installed beside it.
+out=$(appstreamcli validate-tree --no-net "$prefix" 2>&1) || fail "appstreamcli validate-tree: $out"
 for page in notewright notewright-setup; do
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l \
     "$prefix/share/man/man1/$page.1" 2>&1 >/dev/null)
