@@ -77,37 +77,42 @@ for tag in $(grep '^W: ' "$work/lintian.txt" | awk '{print $3}' | sort -u); do
   grep -qF "\`$tag\`" <<<"$installing" || fail "lintian warns $tag, which the README does not name"
 done
 
-echo "== the source tarball, built without git"
-cmake --build "$build" --target dist >"$work/dist.log" || { cat "$work/dist.log"; fail "dist"; }
-tarball=$build/notewright-$version.tar.gz
-[ -f "$tarball" ] || fail "no $tarball"
-tar -xzf "$tarball" -C "$work"
-source=$work/notewright-$version
-[ -f "$source/CMakeLists.txt" ] || fail "the tarball does not unpack into notewright-$version/"
-[ ! -e "$source/.git" ] || fail "the tarball holds .git"
-# A git that is not there: any use of it by the build fails the build.
-mkdir "$work/no-git"
-printf '#!/bin/sh\necho "git is not installed" >&2\nexit 127\n' >"$work/no-git/git"
-chmod +x "$work/no-git/git"
-(
-  export PATH="$work/no-git:$PATH"
-  cd "$work"
-  cmake -S "$source" -B "$work/source-build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DNOTEWRIGHT_BENCH=OFF >/dev/null
-  cmake --build "$work/source-build" -j"$jobs" >"$work/source-build.log" ||
-    { tail -50 "$work/source-build.log"; exit 1; }
-  # The fast tests: all but the two load fuzzers and the tests that measure against real time
-  # (playback into the synthesizer's audio device and onto JACK, the timer's lateness), which
-  # depend on the machine's load more than on the sources; the test command runs them in the
-  # checkout.
-  ctest --test-dir "$work/source-build" -j"$jobs" --timeout 600 --output-on-failure \
-    -E '^(song_fuzz_|SynthPlayback\.|Periods/Jack(Playback|SinkTest)\.|TickGrid\.TheAudioCallback|timing\.)' \
-    >"$work/source-tests.log" ||
-    { grep -v -e ' Passed ' -e '^ *Start ' "$work/source-tests.log"; exit 1; }
-  tail -3 "$work/source-tests.log"
-) || fail "the source tarball does not build and pass its fast tests"
-[ "$("$work/source-build/cli/notewright" --version)" = "notewright $version" ] ||
-  fail "the tarball's build has another version"
+# The tarball is made from the repository; unpacked from one, this check has no git to make it.
+if [ "$(git -C "$top" rev-parse --show-toplevel 2>/dev/null)" != "$(cd "$top" && pwd -P)" ]; then
+  echo "== the source tarball: skipped, $top is not a git checkout"
+else
+  echo "== the source tarball, built without git"
+  cmake --build "$build" --target dist >"$work/dist.log" || { cat "$work/dist.log"; fail "dist"; }
+  tarball=$build/notewright-$version.tar.gz
+  [ -f "$tarball" ] || fail "no $tarball"
+  tar -xzf "$tarball" -C "$work"
+  source=$work/notewright-$version
+  [ -f "$source/CMakeLists.txt" ] || fail "the tarball does not unpack into notewright-$version/"
+  [ ! -e "$source/.git" ] || fail "the tarball holds .git"
+  # A git that is not there: any use of it by the build fails the build.
+  mkdir "$work/no-git"
+  printf '#!/bin/sh\necho "git is not installed" >&2\nexit 127\n' >"$work/no-git/git"
+  chmod +x "$work/no-git/git"
+  (
+    export PATH="$work/no-git:$PATH"
+    cd "$work"
+    cmake -S "$source" -B "$work/source-build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DNOTEWRIGHT_BENCH=OFF >/dev/null
+    cmake --build "$work/source-build" -j"$jobs" >"$work/source-build.log" ||
+      { tail -50 "$work/source-build.log"; exit 1; }
+    # The fast tests: all but the two load fuzzers and the tests that measure against real time
+    # (playback into the synthesizer's audio device and onto JACK, the timer's lateness), which
+    # depend on the machine's load more than on the sources; the test command runs them in the
+    # checkout.
+    ctest --test-dir "$work/source-build" -j"$jobs" --timeout 600 --output-on-failure \
+      -E '^(song_fuzz_|SynthPlayback\.|Periods/Jack(Playback|SinkTest)\.|TickGrid\.TheAudioCallback|timing\.)' \
+      >"$work/source-tests.log" ||
+      { grep -v -e ' Passed ' -e '^ *Start ' "$work/source-tests.log"; exit 1; }
+    tail -3 "$work/source-tests.log"
+  ) || fail "the source tarball does not build and pass its fast tests"
+  [ "$("$work/source-build/cli/notewright" --version)" = "notewright $version" ] ||
+    fail "the tarball's build has another version"
+fi
 
 echo "== installing with apt-get"
 installed=yes

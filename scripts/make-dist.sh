@@ -7,7 +7,7 @@ version=$1
 out=$2
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
-if [ "$(git rev-parse --show-toplevel 2>/dev/null)" != "$top" ]; then
+if [ "$(git rev-parse --show-toplevel 2>/dev/null)" != "$(pwd -P)" ]; then
   echo "make-dist: $top is not a git checkout; a source tarball is made from the repository" >&2
   exit 1
 fi
