@@ -100,12 +100,12 @@ else
       -DNOTEWRIGHT_BENCH=OFF >/dev/null
     cmake --build "$work/source-build" -j"$jobs" >"$work/source-build.log" ||
       { tail -50 "$work/source-build.log"; exit 1; }
-    # The fast tests: all but the two load fuzzers and the tests that measure against real time
-    # (playback into the synthesizer's audio device and onto JACK, the timer's lateness), which
-    # depend on the machine's load more than on the sources; the test command runs them in the
-    # checkout.
+    # The fast tests: all but the two load fuzzers and the tests whose outcome hangs on time
+    # (playback into the synthesizer's audio device and onto JACK, the timer's lateness, signals
+    # raced against a render's end), which depend on the machine's load more than on the
+    # sources; the test command runs them in the checkout.
     ctest --test-dir "$work/source-build" -j"$jobs" --timeout 600 --output-on-failure \
-      -E '^(song_fuzz_|SynthPlayback\.|Periods/Jack(Playback|SinkTest)\.|TickGrid\.TheAudioCallback|timing\.)' \
+      -E '^(song_fuzz_|SynthPlayback\.|Periods/Jack(Playback|SinkTest)\.|TickGrid\.TheAudioCallback|timing\.|EdgesTest\.SignalsAtAnyMoment)' \
       >"$work/source-tests.log" ||
       { grep -v -e ' Passed ' -e '^ *Start ' "$work/source-tests.log"; exit 1; }
     tail -3 "$work/source-tests.log"
