@@ -38,3 +38,6 @@ echo "== build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
 "$top/scripts/build.sh" "$top/build-asan" -DNOTEWRIGHT_SANITIZE=ON -DNOTEWRIGHT_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$top/build-asan" --output-on-failure -j"$jobs" --timeout 900
+
+echo "== the Debian package and the source tarball"
+"$top/scripts/check-package.sh"

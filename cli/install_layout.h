@@ -15,7 +15,9 @@ struct InstallLayout {
   std::string HelperDirectory() const {
     return prefix + "/lib/notewright";
   }  // INTRO, MEGAEM, EMUSET
-  std::string Awe32Directory() const { return prefix + "/share/notewright/awe32"; }  // AWEUTIL.COM
+  // AWEUTIL.COM, a program of this machine: in the private program folder too, since share/
+  // holds only what is the same on every architecture.
+  std::string Awe32Directory() const { return prefix + "/lib/notewright/awe32"; }
 };
 
 // The layout around the running executable (/proc/self/exe), or around `fallback` when the link

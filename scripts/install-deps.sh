@@ -15,6 +15,7 @@ packages=(
   xvfb xauth
   python3-mido
   zlib1g-dev desktop-file-utils man-db
+  lintian appstream dpkg-dev shared-mime-info
 )
 
 missing=()

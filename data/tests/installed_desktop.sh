@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh prefix and checks what a desktop finds there: a valid menu
 # entry, the icon at every size, the MIME type of soundtracks, manual pages that render without
-# a warning, and only the two commands on PATH.
+# a warning, AppStream metadata that names the entry, and only the two commands on PATH.
 set -euo pipefail
 build=$1
+version=$2
+app_id=$3
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
@@ -16,7 +18,7 @@ fail() {
 programs=$(cd "$prefix/bin" && ls | tr '\n' ' ')
 [ "$programs" = "notewright notewright-setup " ] || fail "bin/ holds: $programs"
 [ -x "$prefix/lib/notewright/notewr" ] || fail "the editor is not in lib/notewright"
-[ "$("$prefix/bin/notewright" --version)" = "notewright 1.0" ] || fail "--version"
+[ "$("$prefix/bin/notewright" --version)" = "notewright $version" ] || fail "--version"
 
 # A soundtrack on the command line, as the desktop entry passes it: the editor opens it from its
 # own directory.
@@ -28,7 +30,7 @@ screen=$(cd "$prefix/user" && XDG_STATE_HOME="$prefix/state" NOTEWRIGHT_DRIVE="$
 grep -q 'MusicTitle: Quarry Lights' <<<"$screen" || fail "notewright songs/DEMO.TRK: $screen"
 grep -q 'Filename    "DEMO    "' <<<"$screen" || fail "the editor does not name DEMO"
 
-desktop=$prefix/share/applications/notewright.desktop
+desktop=$prefix/share/applications/$app_id.desktop
 [ -f "$desktop" ] || fail "no desktop entry"
 grep -qx 'Exec=notewright %f' "$desktop" || fail "the entry does not start notewright on a file"
 grep -qx 'Categories=AudioVideo;Audio;Midi;Sequencer;' "$desktop" || fail "categories"
@@ -77,12 +79,15 @@ done
 missing=()
 command -v desktop-file-validate >/dev/null || missing+=(desktop-file-validate)
 command -v man >/dev/null || missing+=(man)
+command -v appstreamcli >/dev/null || missing+=(appstreamcli)
 if [ ${#missing[@]} -ne 0 ]; then
   echo "SKIP: ${missing[*]} not installed"
   exit 77
 fi
 out=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $out"
 [ -z "$out" ] || fail "desktop-file-validate: $out"
+# The AppStream metadata is valid and launches the desktop entry installed beside it.
+out=$(appstreamcli validate-tree --no-net "$prefix" 2>&1) || fail "appstreamcli validate-tree: $out"
 for page in notewright notewright-setup; do
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l \
     "$prefix/share/man/man1/$page.1" 2>&1 >/dev/null)
