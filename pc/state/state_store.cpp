@@ -12,12 +12,15 @@
 #include <cstdio>
 #include <ctime>
 
+#include "pc/os/file_replacement.h"
+
 namespace pc {
 
 namespace {
 
 constexpr const char* kJournalSuffix = ".journal";
 constexpr const char* kLockSuffix = ".lock";
+// The temporary name of a journal rewrite in earlier builds.
 constexpr const char* kRewriteSuffix = ".journal.new";
 constexpr const char* kDamagedPrefix = "damaged-";
 // Nothing of ours is ever larger: a journal is compacted long before.
@@ -77,18 +80,21 @@ std::string LockPathOf(const std::string& journal) {
   return journal.substr(0, journal.size() - std::string(kJournalSuffix).size()) + kLockSuffix;
 }
 
-// Writes `bytes` to a temporary file beside `path`, puts them on the disk and renames it over
-// `path`. 0, or the error that stopped it (`path` is then untouched).
+// Replaces `path` by `bytes` whole, through the one writer of whole files, with the bytes on the
+// disk before the rename. 0, or the error that stopped it (`path` is then untouched). The state
+// directory is the program's own: a symbolic link in it is refused, never written through.
 int WriteAtomically(const std::string& path, const uint8_t* bytes, size_t count) {
-  std::string temporary = path + ".new";
-  int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return errno;
-  int error = 0;
-  if (!WriteAll(fd, bytes, count) || fdatasync(fd) != 0) error = errno ? errno : EIO;
-  if (close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && rename(temporary.c_str(), path.c_str()) != 0) error = errno;
-  if (error != 0) unlink(temporary.c_str());
-  return error;
+  struct stat link {};
+  if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) return ELOOP;
+  FileReplacement replacement;
+  if (int error = replacement.Begin(path, 0600)) return error;
+  errno = 0;
+  if (!WriteAll(replacement.Descriptor(), bytes, count)) {
+    int error = errno ? errno : EIO;
+    replacement.Abandon();
+    return error;
+  }
+  return replacement.Commit(true);
 }
 
 bool StartsWith(const std::string& text, const std::string& start) {
@@ -354,6 +360,9 @@ void StateStore::ReleaseClaim(const std::string& path, bool remove) {
 
 void StateStore::RemoveLeftovers() {
   if (!Available()) return;
+  // A rewrite killed half-way leaves its temporary file, which names its process.
+  RemoveDeadTemporaries(directory_);
+  // Earlier builds rewrote through "NAME.journal.new", which names the run by its lock.
   DIR* dir = opendir(directory_.c_str());
   if (!dir) return;
   std::vector<std::string> names;
