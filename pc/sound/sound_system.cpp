@@ -105,12 +105,15 @@ HostSoundSystem::~HostSoundSystem() {
 }
 
 bool HostSoundSystem::StartSynth(const SoundOptions& options) {
-  if (std::string font = FirstUnreadableSoundFont(options.soundFont); !font.empty()) {
-    Report("The synthesizer cannot start: the SoundFont " + font + " cannot be read.");
+  if (std::string fonts = NoReadableSoundFont(options.soundFont); !fonts.empty()) {
+    Report("The synthesizer cannot start: " + (fonts.find(':') == std::string::npos
+                                                   ? "the SoundFont " + fonts + " cannot be read."
+                                                   : "no SoundFont of " + fonts + " can be read."));
     return false;
   }
   SynthOptions synthOptions;
   synthOptions.soundFont = options.soundFont;
+  synthOptions.mt32Timbres = options.mt32Timbres;
   synth_ = std::make_unique<EmbeddedSynth>(synthOptions);
   synth_->AttachMixer(mixer_.get());
   // Loading takes a while; started now, it is usually done before the card's utility runs.
@@ -126,7 +129,13 @@ bool HostSoundSystem::StartSynth(const SoundOptions& options) {
   }
   if (!audio_->Problem().empty()) Report(audio_->Problem());
   card_ = std::make_unique<Awe32Card>(
-      machine_.dos.Exec(), [this] { return synth_->WaitLoaded(); },
+      machine_.dos.Exec(),
+      [this] {
+        bool ready = synth_->WaitLoaded();
+        // SoundFonts of a list that did not load, while the others play.
+        Report(synth_->Warnings());
+        return ready;
+      },
       [this] {
         // Samples that cannot load leave a card that does not answer, so start-up reports
         // the interface as missing rather than playing silence.
