@@ -58,7 +58,11 @@ constexpr const char* kExportHelp =
     "                    32768/1193182 s): the timer's own grid, for comparing runs\n"
     "  --raw             write instead one line per timer interrupt that sent bytes,\n"
     "                    \"N: 90 3C 68 ...\" (0 for what the start sends, n for the n-th\n"
-    "                    interrupt after it)\n" NW_PLAYBACK_OPTIONS NW_EXIT_STATUS;
+    "                    interrupt after it)\n"
+    "  --gm-from-mt32    for a song saved for the MT-32: its programs and rhythm keys as\n"
+    "                    the nearest General MIDI sounds, the MT-32's bend range of 12\n"
+    "                    semitones set first, and no GS messages (an MT-32 ignores "
+    "them)\n" NW_PLAYBACK_OPTIONS NW_EXIT_STATUS;
 
 constexpr const char* kRenderHelp =
     "Usage: notewright render SONG.TRK OUT.wav [options]\n"
@@ -67,7 +71,12 @@ constexpr const char* kRenderHelp =
     "without waiting for real time. After the last message it goes on until the notes'\n"
     "release and the reverb have died away (50 ms below -80 dBFS), 30 seconds at most.\n"
     "\n"
-    "  --rate HZ         sample rate, 8000 to 96000 (default 48000)\n" NW_PLAYBACK_OPTIONS
+    "A song saved for the MT-32 plays its timbres and rhythm keys as the nearest General\n"
+    "MIDI sounds, with the MT-32's bend range and reverb.\n"
+    "\n"
+    "  --rate HZ         sample rate, 8000 to 96000 (default 48000)\n"
+    "  --jobs N          threads that render the voices (default: one per core); the\n"
+    "                    samples differ from one thread's by rounding only\n" NW_PLAYBACK_OPTIONS
         NW_EXIT_STATUS;
 
 }  // namespace

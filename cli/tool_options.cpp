@@ -57,7 +57,8 @@ bool ParseToolOptions(const std::vector<std::string>& arguments, unsigned accept
     const bool playback = (accepted & kPlaybackOptions) != 0;
     const bool valued = (playback && (name == "--from" || name == "--pattern" ||
                                       name == "--loops" || name == "--max-seconds")) ||
-                        ((accepted & kRateOption) && name == "--rate");
+                        ((accepted & kRateOption) && name == "--rate") ||
+                        ((accepted & kJobsOption) && name == "--jobs");
     if (valued && !inlineValue) {
       if (i + 1 >= arguments.size()) {
         error = "option " + name + " needs a value";
@@ -116,6 +117,14 @@ bool ParseToolOptions(const std::vector<std::string>& arguments, unsigned accept
         return false;
       }
       options.rateHz = int(number);
+    } else if ((accepted & kJobsOption) && name == "--jobs") {
+      if (!ParseInteger(value, 1, 256, number)) {
+        error = "--jobs wants a count of threads, 1 to 256, not \"" + value + "\"";
+        return false;
+      }
+      options.jobs = int(number);
+    } else if ((accepted & kGmFromMt32Option) && name == "--gm-from-mt32") {
+      options.gmFromMt32 = true;
     } else {
       error = "unknown option " + name;
       return false;

@@ -11,10 +11,12 @@ namespace cli {
 
 // Options a sub-command accepts, besides --help.
 enum OptionSet : unsigned {
-  kPlaybackOptions = 1u << 0,  // --from --pattern --loops --max-seconds --gm --gs
-  kRawOption = 1u << 1,        // --raw
-  kRateOption = 1u << 2,       // --rate
-  kExactOption = 1u << 3,      // --exact
+  kPlaybackOptions = 1u << 0,   // --from --pattern --loops --max-seconds --gm --gs
+  kRawOption = 1u << 1,         // --raw
+  kRateOption = 1u << 2,        // --rate
+  kExactOption = 1u << 3,       // --exact
+  kJobsOption = 1u << 4,        // --jobs
+  kGmFromMt32Option = 1u << 5,  // --gm-from-mt32
 };
 
 struct ToolOptions {
@@ -24,6 +26,8 @@ struct ToolOptions {
   bool raw = false;
   bool exact = false;
   int rateHz = 48000;
+  int jobs = 0;  // threads for the voices; 0: one per core
+  bool gmFromMt32 = false;
 };
 
 // False with a message for the user when the command line is malformed; `files` must then

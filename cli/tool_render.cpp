@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <sstream>
+#include <thread>
 
 #include "cli/output_file.h"
 #include "cli/progress_bar.h"
@@ -58,11 +60,17 @@ class ToRenderer : public pc::MidiSink {
   pc::OfflineRenderer& renderer_;
 };
 
+// --jobs, or one thread per core.
+int RenderThreads(int jobs) {
+  return jobs > 0 ? jobs : int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 }  // namespace
 
 int RunRender(const std::vector<std::string>& arguments) {
   ToolOptions options;
-  if (int status = ParseOrExit("render", arguments, kPlaybackOptions | kRateOption, 2, options);
+  if (int status = ParseOrExit("render", arguments, kPlaybackOptions | kRateOption | kJobsOption, 2,
+                               options);
       status >= 0) {
     return status;
   }
@@ -93,8 +101,12 @@ int RunRender(const std::vector<std::string>& arguments) {
   pc::SynthOptions synthOptions;
   synthOptions.soundFont = pc::SoundOptionsFromEnvironment().soundFont;
   synthOptions.sampleRateHz = options.rateHz;
+  synthOptions.mt32Timbres = NamesMt32Timbres(record.header, options.run.gm);
+  synthOptions.cpuCores = RenderThreads(options.jobs);
   pc::OfflineRenderer renderer(synthOptions);
   if (!renderer.Ready()) return Complain("render", renderer.Error(), kExitRefused);
+  std::istringstream warnings(renderer.Synth().Warnings());
+  for (std::string line; std::getline(warnings, line);) Complain("render", line, 0);
   const int64_t lastNs = std::max(InterruptTimeNs(record.endInterrupt), last.ns);
   const int64_t frames = renderer.Synth().FrameOf(lastNs);
   const int64_t tailWindow = std::max<int64_t>(1, renderer.Synth().FrameOf(kTailWindowNs));
