@@ -103,6 +103,7 @@ int RunRender(const std::vector<std::string>& arguments) {
   synthOptions.sampleRateHz = options.rateHz;
   synthOptions.mt32Timbres = NamesMt32Timbres(record.header, options.run.gm);
   synthOptions.cpuCores = RenderThreads(options.jobs);
+  synthOptions.samplesWhenSelected = true;
   pc::OfflineRenderer renderer(synthOptions);
   if (!renderer.Ready()) return Complain("render", renderer.Error(), kExitRefused);
   std::istringstream warnings(renderer.Synth().Warnings());

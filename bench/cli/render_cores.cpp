@@ -4,137 +4,19 @@
 // memory from the kernel. The renders are compared sample by sample, cut to the same frame
 // count: ours on N cores against ours on one (and theirs against theirs). Then one SoundFont
 // against the list of two, on both sides.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <array>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <random>
-#include <string>
 #include <thread>
-#include <vector>
 
-#include "pc/machine.h"
+#include "bench/cli/render_runs.h"
 #include "pc/sound/synth/sound_fonts.h"
-#include "song/pattern_codec.h"
-#include "song/soundtrack.h"
-
-extern char** environ;
 
 namespace {
 
+using namespace bench;
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-// Four patterns of 32 tracks, a note on every row of every track at speed 6 (about 42 s):
-// 28 melodic tracks on 14 instruments of the GS set, four on the standard drum set.
-std::vector<uint8_t> Busy32() {
-  pc::Machine machine;
-  song::Soundtrack fresh;
-  song::NewSong(fresh, machine.dos, {});
-  song::SongHeader& header = fresh.header;
-  constexpr int kPatterns = 4;
-  header.patternCount() = kPatterns;
-  std::mt19937 rng(32);
-  using song::pattern::CellOffset;
-  using song::pattern::Plane;
-  std::array<uint8_t, song::kMaxPatternCodeBytes> code;
-  std::vector<std::array<uint8_t, song::pattern::kBlockBytes>> blocks(kPatterns);
-  for (int p = 0; p < kPatterns; ++p) {
-    header.orderEntry(p) = uint8_t(p);
-    for (int t = 0; t < 32; ++t) {
-      const bool drums = t >= 28;
-      header.setting(song::TrackSetting::Instrument, p, t) = drums ? 0xF0 : uint8_t(t / 2 * 13);
-      header.setting(song::TrackSetting::Reverb, p, t) = 0x40;
-      header.setting(song::TrackSetting::Chorus, p, t) = 0x20;
-      for (int r = 0; r < song::kRows; ++r) {
-        blocks[p][CellOffset(t, Plane::Note, r)] =
-            uint8_t(drums ? 36 + rng() % 12 : 37 + rng() % 48);
-      }
-    }
-  }
-  header.orderEntry(kPatterns) = song::kOrderStop;
-  std::vector<uint8_t> file(header.bytes.begin(), header.bytes.end());
-  for (const auto& block : blocks) {
-    size_t length = song::CompressPattern(block, code);
-    file.insert(file.end(), code.begin(), code.begin() + long(length));
-  }
-  return file;
-}
-
-struct ChildRun {
-  bool ok = false;
-  long peakKb = 0;
-  double seconds = 0;
-};
-
-ChildRun Run(std::vector<std::string> arguments, const std::vector<std::string>& environment = {}) {
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> variables = environment;
-  for (char** entry = environ; *entry; ++entry) variables.emplace_back(*entry);
-  std::vector<char*> envp;
-  for (std::string& variable : variables) envp.push_back(variable.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t quiet;
-  posix_spawn_file_actions_init(&quiet);
-  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-  ChildRun run;
-  auto start = Clock::now();
-  pid_t child = 0;
-  int spawned = posix_spawnp(&child, argv[0], &quiet, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&quiet);
-  if (spawned != 0) return run;
-  int status = 0;
-  rusage usage{};
-  if (wait4(child, &status, 0, &usage) != child) return run;
-  run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  run.peakKb = usage.ru_maxrss;
-  return run;
-}
-
-// The best of `times` runs (a shared machine's other work only ever adds), with its peak.
-ChildRun Best(int times, const std::vector<std::string>& arguments,
-              const std::vector<std::string>& environment = {}) {
-  ChildRun best;
-  for (int i = 0; i < times; ++i) {
-    ChildRun run = Run(arguments, environment);
-    if (!run.ok) return run;
-    if (!best.ok || run.seconds < best.seconds) best = run;
-  }
-  return best;
-}
-
-// The 16-bit samples of a WAV file's data chunk (both channels).
-std::vector<int16_t> Samples(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<int16_t> samples;
-  for (size_t at = 12; at + 8 <= file.size();) {
-    uint32_t size = 0;
-    std::memcpy(&size, &file[at + 4], 4);
-    if (std::memcmp(&file[at], "data", 4) == 0) {
-      size = uint32_t(std::min<size_t>(size, file.size() - at - 8));
-      samples.resize(size / 2);
-      std::memcpy(samples.data(), &file[at + 8], samples.size() * 2);
-      break;
-    }
-    at += 8 + size + (size & 1);
-  }
-  return samples;
-}
 
 // The largest difference of two renders over their common length, in dBFS ("identical").
 std::string Difference(const fs::path& a, const fs::path& b) {
@@ -174,11 +56,14 @@ int main() {
   }
   const int all = int(std::max(1u, std::thread::hardware_concurrency()));
   constexpr int kRuns = 3;
-  auto theirs = [&](int cores, const std::vector<std::string>& fonts, const fs::path& wav) {
-    std::vector<std::string> command = {
-        "fluidsynth", "-ni",        "-q",
-        "-F",         wav.string(), "-r",
-        "48000",      "-o",         "synth.cpu-cores=" + std::to_string(cores)};
+  auto theirs = [&](int cores, const std::vector<std::string>& fonts, const fs::path& wav,
+                    bool samplesWhenSelected = false) {
+    std::vector<std::string> command = {"fluidsynth", "-ni", "-q",   "-F",
+                                        wav.string(), "-r",  "48000"};
+    command.insert(command.end(), {"-o", "synth.cpu-cores=" + std::to_string(cores)});
+    if (samplesWhenSelected) {
+      command.insert(command.end(), {"-o", "synth.dynamic-sample-loading=1"});
+    }
     command.insert(command.end(), fonts.begin(), fonts.end());
     command.push_back(mid.string());
     return Best(kRuns, command);
@@ -196,6 +81,14 @@ int main() {
       "Ratios are of the time per frame rendered (ours goes on through the release and the "
       "reverb's tail); best of %d runs each.\n",
       theirFrames / 48000, reference.seconds, double(reference.peakKb) / 1024, theirFrames, kRuns);
+  // Ours reads only the samples of the tones the song selects; the fluidsynth program can be
+  // told to do the same, which is said beside the plain reference.
+  const ChildRun lazy = theirs(1, pair, dir / "theirs_lazy.wav", true);
+  if (lazy.ok) {
+    std::printf(
+        "  (fluidsynth -F -o synth.dynamic-sample-loading=1, one core: %.2f s, peak %.0f MB)\n",
+        lazy.seconds, double(lazy.peakKb) / 1024);
+  }
   int failures = 0;
   for (int cores : {1, 2, 4, all}) {
     const fs::path ours = dir / ("ours" + std::to_string(cores) + ".wav");

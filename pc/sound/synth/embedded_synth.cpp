@@ -57,6 +57,8 @@ EmbeddedSynth::EmbeddedSynth(SynthOptions options)
   // callback would otherwise take on every call) is not needed.
   fluid_settings_setint(settings_, "synth.threadsafe-api", 0);
   fluid_settings_setint(settings_, "synth.cpu-cores", std::max(1, options_.cpuCores));
+  fluid_settings_setint(settings_, "synth.dynamic-sample-loading",
+                        options_.samplesWhenSelected ? 1 : 0);
   synth_ = new_fluid_synth(settings_);
   if (!synth_) error_ = "The synthesizer could not be started.";
 }

@@ -41,6 +41,10 @@ struct SynthOptions {
   // Threads that render the voices (FluidSynth's synth.cpu-cores): more than one for an offline
   // render; the audio callback keeps one, whose work is small and must never wait.
   int cpuCores = 1;
+  // The samples of a tone are read from the SoundFont when a program change first selects it
+  // (FluidSynth's dynamic sample loading) instead of all at the start: a render that uses a
+  // dozen tones loads a dozen. Offline only: the reading happens where the change is applied.
+  bool samplesWhenSelected = false;
 };
 
 class EmbeddedSynth : public MidiSink {
