@@ -112,7 +112,8 @@ int main() {
         Difference(dir / "theirs1.wav", cores == 1 ? dir / "theirs1.wav" : fluid).c_str());
   }
 
-  std::printf("One SoundFont against the list of two, %d cores:\n", all);
+  std::printf("One SoundFont against the list of two: ours on %d cores, fluidsynth -F on one:\n",
+              all);
   struct FontCase {
     const char* what;
     std::string setting;              // NOTEWRIGHT_SOUNDFONT, the first winning
@@ -125,7 +126,7 @@ int main() {
   for (const FontCase& c : cases) {
     ChildRun mine = Best(kRuns, {tool, "render", trk.string(), (dir / "fonts.wav").string()},
                          {"NOTEWRIGHT_SOUNDFONT=" + c.setting});
-    ChildRun cli = theirs(all, c.loaded, dir / "fonts_theirs.wav");
+    ChildRun cli = theirs(1, c.loaded, dir / "fonts_theirs.wav");
     if (!mine.ok || !cli.ok) {
       std::printf("  %s: a render failed\n", c.what);
       ++failures;

@@ -4,6 +4,7 @@
 // adds to the resident memory, and `notewright render` of the busy 32-track soundtrack with it
 // (a child process: time and peak memory).
 // A SoundFont that is not installed is skipped.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -49,6 +50,15 @@ int main() {
       {"timgm6mb-soundfont", sf2 + "TimGM6mb.sf2"},
       {"fluidr3mono-gm-soundfont (sf3)", sf3 + "FluidR3Mono_GM.sf3"},
   };
+  // The renders first, each a child: a child started from this process begins its peak at
+  // this process's resident size, which the loads below raise.
+  std::vector<ChildRun> renders;
+  for (const auto& c : candidates) {
+    std::vector<std::string> environment;
+    if (!c.setting.empty()) environment.push_back("NOTEWRIGHT_SOUNDFONT=" + c.setting);
+    renders.push_back(Best(
+        2, {NOTEWRIGHT_BINARY, "render", trk.string(), (dir / "out.wav").string()}, environment));
+  }
   std::printf("%-38s %9s %7s %8s %7s %9s %9s %9s\n", "SoundFont", "size MB", "GM+kit", "GS tones",
               "GS sets", "load s", "+RSS MB", "render s / peak MB");
   for (const auto& c : candidates) {
@@ -64,6 +74,7 @@ int main() {
       std::printf("%-38s not installed\n", c.package);
       continue;
     }
+    const ChildRun& render = renders[size_t(&c - candidates)];
     const long before = ResidentKb();
     auto start = Clock::now();
     pc::SynthOptions options;
@@ -87,10 +98,7 @@ int main() {
       sets += presets.SoundFontOf(pc::PresetMap::kDrumBank, program) >= 0;
     }
     synth.reset();
-    std::vector<std::string> environment;
-    if (!c.setting.empty()) environment.push_back("NOTEWRIGHT_SOUNDFONT=" + c.setting);
-    ChildRun render = Best(
-        2, {NOTEWRIGHT_BINARY, "render", trk.string(), (dir / "out.wav").string()}, environment);
+    malloc_trim(0);  // what the next one adds, not what this one left
     std::printf("%-38s %9.1f %3d/129 %4d/189 %5d/9 %9.2f %9.0f %9.2f / %.0f\n", c.package,
                 megabytes, gm, tones, sets, loadSeconds, double(added) / 1024,
                 render.ok ? render.seconds : -1.0, double(render.peakKb) / 1024);
