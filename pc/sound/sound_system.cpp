@@ -129,13 +129,7 @@ bool HostSoundSystem::StartSynth(const SoundOptions& options) {
   }
   if (!audio_->Problem().empty()) Report(audio_->Problem());
   card_ = std::make_unique<Awe32Card>(
-      machine_.dos.Exec(),
-      [this] {
-        bool ready = synth_->WaitLoaded();
-        // SoundFonts of a list that did not load, while the others play.
-        Report(synth_->Warnings());
-        return ready;
-      },
+      machine_.dos.Exec(), [this] { return synth_->WaitLoaded(); },
       [this] {
         // Samples that cannot load leave a card that does not answer, so start-up reports
         // the interface as missing rather than playing silence.
@@ -174,7 +168,11 @@ void HostSoundSystem::Report(const std::string& problem) {
 }
 
 std::string HostSoundSystem::Problem() const {
-  return problem_;
+  // SoundFonts of a list that did not load, while the others play: known once loading is done,
+  // on whichever path the music takes (the MPU-401 path never waits for the samples).
+  const std::string warnings = synth_ ? synth_->Warnings() : "";
+  if (warnings.empty()) return problem_;
+  return problem_.empty() ? warnings : problem_ + "\n" + warnings;
 }
 
 void HostSoundSystem::Silence() {
