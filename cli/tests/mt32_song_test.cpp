@@ -1,7 +1,7 @@
 // A soundtrack saved for the MT-32 on the embedded synthesizer: the programs that reach
 // FluidSynth are the nearest General MIDI sounds of its timbres (the same as those of the song
 // with its instruments chosen by hand from the General MIDI list), while the bytes the player
-// sends, which a port would get, stay the design's; export --gm-from-mt32 writes the mapped
+// sends, which a port would get, keep the timbre numbers; export --gm-from-mt32 writes the mapped
 // ones into the file.
 #include <fluidsynth.h>
 #include <gtest/gtest.h>
