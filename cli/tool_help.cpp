@@ -75,8 +75,8 @@ constexpr const char* kRenderHelp =
     "MIDI sounds, with the MT-32's bend range and reverb.\n"
     "\n"
     "  --rate HZ         sample rate, 8000 to 96000 (default 48000)\n"
-    "  --jobs N          threads that render the voices (default: one per core); the\n"
-    "                    samples differ from one thread's by rounding only\n" NW_PLAYBACK_OPTIONS
+    "  --jobs N          threads that render the voices (default: one per core, at most\n"
+    "                    8); the samples are those of one thread\n" NW_PLAYBACK_OPTIONS
         NW_EXIT_STATUS;
 
 }  // namespace

@@ -60,9 +60,14 @@ class ToRenderer : public pc::MidiSink {
   pc::OfflineRenderer& renderer_;
 };
 
-// --jobs, or one thread per core.
+// --jobs, or one thread per core up to eight: FluidSynth hands the voices of every stretch
+// between two messages round its threads and waits for the last, and past eight that costs
+// more than the voices gain (a busy 32-track song on 15 cores here: 0.95 s on 6 to 8 threads,
+// 1.5 s on 15; bench/cli/render_cores).
 int RenderThreads(int jobs) {
-  return jobs > 0 ? jobs : int(std::max(1u, std::thread::hardware_concurrency()));
+  constexpr int kMostThreads = 8;
+  if (jobs > 0) return jobs;
+  return std::clamp(int(std::thread::hardware_concurrency()), 1, kMostThreads);
 }
 
 }  // namespace

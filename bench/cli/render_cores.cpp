@@ -1,4 +1,4 @@
-// `notewright render` of a busy 32-track soundtrack on 1, 2, 4 and all cores (--jobs), beside
+// `notewright render` of a busy 32-track soundtrack on 1, 2, 4, 8 and all cores (--jobs), beside
 // the fluidsynth program rendering the same music (the soundtrack's export) with the same
 // SoundFonts on one core and on as many as ours; each a whole child process, its time and peak
 // memory from the kernel. The renders are compared sample by sample, cut to the same frame
@@ -90,7 +90,7 @@ int main() {
         lazy.seconds, double(lazy.peakKb) / 1024);
   }
   int failures = 0;
-  for (int cores : {1, 2, 4, all}) {
+  for (int cores : {1, 2, 4, 8, all}) {
     const fs::path ours = dir / ("ours" + std::to_string(cores) + ".wav");
     const fs::path fluid = dir / ("theirs" + std::to_string(cores) + ".wav");
     ChildRun mine =

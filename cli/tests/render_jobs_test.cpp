@@ -60,7 +60,7 @@ TEST(RenderJobs, EveryThreadCountGivesTheOneThreadSamples) {
       worst = std::max(worst, std::abs(int(samples[i]) - int(reference[i])));
     EXPECT_LE(worst, 1);  // one step of 16 bits: -90.3 dBFS
   }
-  // The default is one thread per core, with the same samples.
+  // The default, one thread per core up to eight, with the same samples.
   ASSERT_EQ(RunNotewright({"render", "busy.trk", "default.wav"}, dir.Path()).status, 0);
   EXPECT_EQ(Samples(ReadFile(dir / "default.wav")).size(), reference.size());
 }
