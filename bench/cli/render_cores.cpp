@@ -112,8 +112,9 @@ int main() {
         Difference(dir / "theirs1.wav", cores == 1 ? dir / "theirs1.wav" : fluid).c_str());
   }
 
-  std::printf("One SoundFont against the list of two: ours on %d cores, fluidsynth -F on one:\n",
-              all);
+  std::printf(
+      "One SoundFont against the list of two: ours on its default threads, fluidsynth -F on "
+      "one:\n");
   struct FontCase {
     const char* what;
     std::string setting;              // NOTEWRIGHT_SOUNDFONT, the first winning
