@@ -129,7 +129,7 @@ bool EmbeddedSynth::LoadFonts() {
   }
   if (failures.size() == fonts.size()) {
     error_ = failures.front();
-    for (size_t i = 1; i < failures.size(); ++i) error_ += "\n" + failures[i];
+    for (size_t i = 1; i < failures.size(); ++i) error_ += " " + failures[i];
     return finish(false);
   }
   for (const std::string& failure : failures) {
