@@ -2,6 +2,7 @@
 
 #include "pc/dos_api/dos_calls.h"
 #include "pc/os/host_files.h"
+#include "song/midi_mode.h"
 #include "song/soundtrack_file.h"
 
 namespace cli {
@@ -20,6 +21,11 @@ uint16_t GmModeFor(const ::song::SongHeader& header, GmChoice choice) {
       break;
   }
   return header.savedGmMode() != 0 ? 1 : 0;
+}
+
+bool NamesMt32Timbres(const ::song::SongHeader& header, GmChoice choice) {
+  return header.savedInstrumentSet() == uint16_t(::song::InstrumentSet::MT32) &&
+         GmModeFor(header, choice) != 0;
 }
 
 std::string Trimmed(std::string_view text) {

@@ -30,6 +30,9 @@ bool ReadHostFile(const std::string& path, std::vector<uint8_t>& bytes, std::str
 // Which gmMode the player selects programs with: the file's own, or the one asked for.
 enum class GmChoice { FromFile, Gm, Gs };
 uint16_t GmModeFor(const ::song::SongHeader& header, GmChoice choice);
+// The soundtrack was saved for the MT-32 and its instrument bytes go out as program numbers:
+// they name MT-32 timbres, which the embedded synthesizer maps to General MIDI sounds.
+bool NamesMt32Timbres(const ::song::SongHeader& header, GmChoice choice);
 
 // Loads `bytes` into `song` through the machine's DOS (its memory holds the pattern blocks).
 // False with the loader's message, trimmed, when the file is refused.

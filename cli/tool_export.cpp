@@ -1,5 +1,6 @@
 #include <optional>
 
+#include "cli/gm_from_mt32.h"
 #include "cli/midi_export.h"
 #include "cli/output_file.h"
 #include "cli/song_source.h"
@@ -85,9 +86,16 @@ class ExportStream final : public pc::MidiByteSink {
 int ExportPass(const ToolOptions& options, const std::vector<uint8_t>& file, OutputFile* out,
                uint64_t trackBytes, RunSummary& summary, uint64_t& made) {
   ExportStream stream(options.raw);
-  OfflineRun run(stream);
+  GmFromMt32 mapped(stream);
+  OfflineRun run(options.gmFromMt32 ? static_cast<pc::MidiByteSink&>(mapped) : stream);
   stream.Attach(run.Machine());
+  if (options.gmFromMt32) mapped.Start();
   if (int status = StartOffline("export", options, file, run); status >= 0) return status;
+  if (options.gmFromMt32 && !NamesMt32Timbres(run.Summary().header, options.run.gm)) {
+    return UsageError("export",
+                      "--gm-from-mt32 wants a soundtrack saved for the MT-32 "
+                      "that selects programs as General MIDI");
+  }
   auto write = [&](std::string_view bytes) {
     if (out) out->Write(bytes.data(), bytes.size());
   };
@@ -123,8 +131,9 @@ int ExportPass(const ToolOptions& options, const std::vector<uint8_t>& file, Out
 
 int RunExport(const std::vector<std::string>& arguments) {
   ToolOptions options;
-  if (int status = ParseOrExit("export", arguments, kPlaybackOptions | kRawOption | kExactOption, 2,
-                               options);
+  if (int status =
+          ParseOrExit("export", arguments,
+                      kPlaybackOptions | kRawOption | kExactOption | kGmFromMt32Option, 2, options);
       status >= 0) {
     return status;
   }

@@ -58,7 +58,11 @@ constexpr const char* kExportHelp =
     "                    32768/1193182 s): the timer's own grid, for comparing runs\n"
     "  --raw             write instead one line per timer interrupt that sent bytes,\n"
     "                    \"N: 90 3C 68 ...\" (0 for what the start sends, n for the n-th\n"
-    "                    interrupt after it)\n" NW_PLAYBACK_OPTIONS NW_EXIT_STATUS;
+    "                    interrupt after it)\n"
+    "  --gm-from-mt32    for a song saved for the MT-32: its programs and rhythm keys as\n"
+    "                    the nearest General MIDI sounds, the MT-32's bend range of 12\n"
+    "                    semitones set first, and no GS messages (an MT-32 ignores "
+    "them)\n" NW_PLAYBACK_OPTIONS NW_EXIT_STATUS;
 
 constexpr const char* kRenderHelp =
     "Usage: notewright render SONG.TRK OUT.wav [options]\n"
@@ -68,14 +72,17 @@ constexpr const char* kRenderHelp =
     "release and the reverb have died away (50 ms below -80 dBFS), 30 seconds at most.\n"
     "\n"
     "The level is the synthesizer's own unless asked otherwise (the demonstration song\n"
-    "peaks at -15.2 dBFS).\n"
+    "peaks at -15.2 dBFS). A song saved for the MT-32 plays its timbres and rhythm keys as\n"
+    "the nearest General MIDI sounds, with the MT-32's bend range and reverb.\n"
     "\n"
     "  --rate HZ         sample rate, 8000 to 96000 (default 48000)\n"
     "  --gain DB         every sample louder (or, below 0, softer) by DB decibels, -60 to\n"
     "                    60; what goes beyond full scale is clipped\n"
     "  --normalize [DBFS]\n"
     "                    the peak brought to DBFS, -60 to 0 (default -1): the song is\n"
-    "                    rendered twice, once to find its peak\n" NW_PLAYBACK_OPTIONS
+    "                    rendered twice, once to find its peak\n"
+    "  --jobs N          threads that render the voices (default: one per core, at most\n"
+    "                    8); the samples are those of one thread\n" NW_PLAYBACK_OPTIONS
         NW_EXIT_STATUS;
 
 constexpr const char* kPortsHelp =

@@ -73,7 +73,8 @@ bool ParseToolOptions(const std::vector<std::string>& arguments, unsigned accept
     const bool valued = (playback && (name == "--from" || name == "--pattern" ||
                                       name == "--loops" || name == "--max-seconds")) ||
                         ((accepted & kRateOption) && name == "--rate") ||
-                        (loudness && name == "--gain");
+                        (loudness && name == "--gain") ||
+                        ((accepted & kJobsOption) && name == "--jobs");
     // --normalize's level may be left out: the next word is its level only when it is one.
     double level = 0;
     const bool optionalValue = loudness && name == "--normalize";
@@ -152,6 +153,14 @@ bool ParseToolOptions(const std::vector<std::string>& arguments, unsigned accept
         error = "--normalize wants a peak level from -60 to 0 dBFS, not \"" + value + "\"";
         return false;
       }
+    } else if ((accepted & kJobsOption) && name == "--jobs") {
+      if (!ParseInteger(value, 1, 256, number)) {
+        error = "--jobs wants a count of threads, 1 to 256, not \"" + value + "\"";
+        return false;
+      }
+      options.jobs = int(number);
+    } else if ((accepted & kGmFromMt32Option) && name == "--gm-from-mt32") {
+      options.gmFromMt32 = true;
     } else {
       error = "unknown option " + name;
       return false;

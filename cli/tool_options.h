@@ -11,11 +11,13 @@ namespace cli {
 
 // Options a sub-command accepts, besides --help.
 enum OptionSet : unsigned {
-  kPlaybackOptions = 1u << 0,  // --from --pattern --loops --max-seconds --gm --gs
-  kRawOption = 1u << 1,        // --raw
-  kRateOption = 1u << 2,       // --rate
-  kExactOption = 1u << 3,      // --exact
-  kLoudnessOptions = 1u << 4,  // --gain --normalize
+  kPlaybackOptions = 1u << 0,   // --from --pattern --loops --max-seconds --gm --gs
+  kRawOption = 1u << 1,         // --raw
+  kRateOption = 1u << 2,        // --rate
+  kExactOption = 1u << 3,       // --exact
+  kLoudnessOptions = 1u << 4,   // --gain --normalize
+  kJobsOption = 1u << 5,        // --jobs
+  kGmFromMt32Option = 1u << 6,  // --gm-from-mt32
 };
 
 struct ToolOptions {
@@ -29,6 +31,8 @@ struct ToolOptions {
   double gainDb = 0;
   bool normalize = false;
   double peakDbfs = -1;
+  int jobs = 0;  // threads for the voices; 0: one per core
+  bool gmFromMt32 = false;
 };
 
 // False with a message for the user when the command line is malformed; `files` must then

@@ -83,10 +83,13 @@ int RunPlay(const std::vector<std::string>& arguments) {
                                   " (it holds " + std::to_string(song.header.patternCount()) + ")");
   }
 
-  session.StartDevices(pc::SoundOptionsFromEnvironment());
+  pc::SoundOptions soundOptions = pc::SoundOptionsFromEnvironment();
+  soundOptions.mt32Timbres = NamesMt32Timbres(song.header, options.run.gm);
+  session.StartDevices(soundOptions);
   // The editor's start-up loads the samples while the card's utility runs; the player has no
   // utility to run and waits for them itself.
   session.sound()->WaitReady();
+  session.SayNewProblems();
   // A signal while the devices started: nothing has been sent yet, so nothing is to release.
   if (pc::InterruptRequested()) return pc::InterruptExitStatus();
 

@@ -2,6 +2,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <sstream>
+#include <thread>
 
 #include "cli/output_file.h"
 #include "cli/progress_bar.h"
@@ -117,12 +119,23 @@ int RenderRun(const ToolOptions& options, const std::vector<uint8_t>& file,
   return -1;
 }
 
+// --jobs, or one thread per core up to eight: FluidSynth hands the voices of every stretch
+// between two messages round its threads and waits for the last, and past eight that costs
+// more than the voices gain (a busy 32-track song on 15 cores here: 0.95 s on 6 to 8 threads,
+// 1.5 s on 15; bench/cli/render_cores).
+int RenderThreads(int jobs) {
+  constexpr int kMostThreads = 8;
+  if (jobs > 0) return jobs;
+  return std::clamp(int(std::thread::hardware_concurrency()), 1, kMostThreads);
+}
+
 }  // namespace
 
 int RunRender(const std::vector<std::string>& arguments) {
   ToolOptions options;
-  if (int status = ParseOrExit("render", arguments,
-                               kPlaybackOptions | kRateOption | kLoudnessOptions, 2, options);
+  if (int status =
+          ParseOrExit("render", arguments,
+                      kPlaybackOptions | kRateOption | kLoudnessOptions | kJobsOption, 2, options);
       status >= 0) {
     return status;
   }
@@ -153,8 +166,13 @@ int RunRender(const std::vector<std::string>& arguments) {
   pc::SynthOptions synthOptions;
   synthOptions.soundFont = pc::SoundOptionsFromEnvironment().soundFont;
   synthOptions.sampleRateHz = options.rateHz;
+  synthOptions.mt32Timbres = NamesMt32Timbres(record.header, options.run.gm);
+  synthOptions.cpuCores = RenderThreads(options.jobs);
+  synthOptions.samplesWhenSelected = true;
   std::optional<pc::OfflineRenderer> renderer(std::in_place, synthOptions);
   if (!renderer->Ready()) return Complain("render", renderer->Error(), kExitRefused);
+  std::istringstream warnings(renderer->Synth().Warnings());
+  for (std::string line; std::getline(warnings, line);) Complain("render", line, 0);
   const int64_t lastNs = std::max(InterruptTimeNs(record.endInterrupt), last.ns);
   const int64_t frames = renderer->Synth().FrameOf(lastNs);
   const int64_t longestTail = renderer->Synth().FrameOf(kLongestTailNs);

@@ -82,6 +82,7 @@ int RunOnMachine(const ProgramInfo& info, MachineConfig config, Frontend* driver
   SoundOptions options = SoundOptionsFromEnvironment();
   // A scripted run has no wall clock to play audio against.
   options.audio = !deterministic;
+  options.mt32Timbres = info.mt32Timbres && info.mt32Timbres(*machine);
   if (!info.usesSound) {
     options.midiOut = "none";
     options.audio = false;

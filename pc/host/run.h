@@ -17,6 +17,9 @@ struct ProgramInfo {
   // False for a program that plays nothing (the setup): no synthesizer, audio device or MIDI
   // port is opened for it, and none of their problems is reported.
   bool usesSound = true;
+  // True when the program, as its command tail asks, names MT-32 timbres in its MIDI: the
+  // embedded synthesizer then maps them to General MIDI sounds. Null: it never does.
+  bool (*mt32Timbres)(Machine& machine) = nullptr;
 };
 
 // Runs the program to its end and returns the process exit status: the program's own (its

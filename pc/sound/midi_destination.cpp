@@ -16,7 +16,7 @@ namespace pc {
 namespace {
 
 std::string Synth(const std::string& soundFont) {
-  if (!FirstUnreadableSoundFont(soundFont).empty()) return kNoMidiDestination;
+  if (!NoReadableSoundFont(soundFont).empty()) return kNoMidiDestination;
   return "the embedded synthesizer";
 }
 

@@ -99,7 +99,7 @@ JackPortNames ListJackMidiPorts(jack_client_t* client, unsigned long flags) {
 MidiPortList ListMidiPorts(const std::string& soundFont) {
   QuietenHostLibraries();
   MidiPortList list;
-  if (std::string bad = FirstUnreadableSoundFont(soundFont); bad.empty()) {
+  if (std::string bad = NoReadableSoundFont(soundFont); bad.empty()) {
     list.ports.push_back({MidiPortKind::Synth, MidiPortDirection::Output, "synth", {}, {}});
   } else {
     list.notes.push_back("synth: the SoundFont " + bad + " cannot be read");

@@ -104,12 +104,15 @@ HostSoundSystem::~HostSoundSystem() {
 }
 
 bool HostSoundSystem::StartSynth(const SoundOptions& options) {
-  if (std::string font = FirstUnreadableSoundFont(options.soundFont); !font.empty()) {
-    Report("The synthesizer cannot start: the SoundFont " + font + " cannot be read.");
+  if (std::string fonts = NoReadableSoundFont(options.soundFont); !fonts.empty()) {
+    Report("The synthesizer cannot start: " + (fonts.find(':') == std::string::npos
+                                                   ? "the SoundFont " + fonts + " cannot be read."
+                                                   : "no SoundFont of " + fonts + " can be read."));
     return false;
   }
   SynthOptions synthOptions;
   synthOptions.soundFont = options.soundFont;
+  synthOptions.mt32Timbres = options.mt32Timbres;
   synth_ = std::make_unique<EmbeddedSynth>(synthOptions);
   synth_->AttachMixer(mixer_.get());
   // Loading takes a while; started now, it is usually done before the card's utility runs.
@@ -164,7 +167,11 @@ void HostSoundSystem::Report(const std::string& problem) {
 }
 
 std::string HostSoundSystem::Problem() const {
-  return problem_;
+  // SoundFonts of a list that did not load, while the others play: known once loading is done,
+  // on whichever path the music takes (the MPU-401 path never waits for the samples).
+  const std::string warnings = synth_ ? synth_->Warnings() : "";
+  if (warnings.empty()) return problem_;
+  return problem_.empty() ? warnings : problem_ + "\n" + warnings;
 }
 
 void HostSoundSystem::Silence() {

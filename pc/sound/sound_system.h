@@ -16,7 +16,11 @@ struct SoundOptions {
   std::string midiOut;
   std::string soundFont;  // NOTEWRIGHT_SOUNDFONT, or "" for Debian's GM + GS pair
   std::string blaster;    // BLASTER: where the AWE32's MPU-401 (P) and mixer (A) answer
-  bool audio = true;      // false: no audio device at all (deterministic runs)
+  // The program's MIDI names MT-32 timbres (the editor's MT-32 instrument set, a soundtrack
+  // saved for it): the embedded synthesizer plays them through its MT-32 patch map. MIDI to a
+  // port is never mapped: a real MT-32 may be there.
+  bool mt32Timbres = false;
+  bool audio = true;  // false: no audio device at all (deterministic runs)
   // Frames per audio device buffer (NOTEWRIGHT_AUDIO_BUFFER). The note the editor previews
   // sounds within about one buffer and one 64-frame block of its key (5.3 + 1.3 ms at 256
   // frames and 48 kHz); a device that stutters wants a larger one.

@@ -56,7 +56,9 @@ EmbeddedSynth::EmbeddedSynth(SynthOptions options)
   // One thread renders and applies every message, so FluidSynth's own lock (which the audio
   // callback would otherwise take on every call) is not needed.
   fluid_settings_setint(settings_, "synth.threadsafe-api", 0);
-  fluid_settings_setint(settings_, "synth.cpu-cores", 1);
+  fluid_settings_setint(settings_, "synth.cpu-cores", std::max(1, options_.cpuCores));
+  fluid_settings_setint(settings_, "synth.dynamic-sample-loading",
+                        options_.samplesWhenSelected ? 1 : 0);
   synth_ = new_fluid_synth(settings_);
   if (!synth_) error_ = "The synthesizer could not be started.";
 }
@@ -86,6 +88,10 @@ std::string EmbeddedSynth::Error() const {
   return "";
 }
 
+std::string EmbeddedSynth::Warnings() const {
+  return loadDone_.load(std::memory_order_acquire) ? warnings_ : "";
+}
+
 bool EmbeddedSynth::LoadFonts() {
   auto finish = [this](bool ok) {
     ready_.store(ok, std::memory_order_release);
@@ -95,29 +101,55 @@ bool EmbeddedSynth::LoadFonts() {
   };
   if (!synth_) return finish(false);
 
-  for (const std::string& path : SoundFontList(options_.soundFont)) {
-    error_ = CheckSoundFont(path);
-    if (!error_.empty()) return finish(false);
-    int id = fluid_synth_sfload(synth_, path.c_str(), 0);
-    if (id == FLUID_FAILED) {
-      error_ = "The SoundFont " + path + " could not be loaded" +
-               LibraryDetail(HostLibrary::FluidSynth) + ".";
-      return finish(false);
+  // A SoundFont of a list that does not load is named, and the others play; only a list of
+  // which nothing loads leaves the synthesizer without a sound.
+  const std::vector<std::string> fonts = SoundFontList(options_.soundFont);
+  std::vector<std::string> failures;
+  for (const std::string& path : fonts) {
+    std::string failure = CheckSoundFont(path);
+    int id = FLUID_FAILED;
+    if (failure.empty()) {
+      id = fluid_synth_sfload(synth_, path.c_str(), 0);
+      if (id == FLUID_FAILED) {
+        failure = "The SoundFont " + path + " could not be loaded" +
+                  LibraryDetail(HostLibrary::FluidSynth) + ".";
+      }
     }
-    fluid_sfont_t* font = fluid_synth_get_sfont_by_id(synth_, id);
-    fluid_sfont_iteration_start(font);
-    int presets = 0;
-    while (fluid_preset_t* preset = fluid_sfont_iteration_next(font)) {
-      presets_.Add(fluid_preset_get_banknum(preset), fluid_preset_get_num(preset), id);
-      ++presets;
+    if (id != FLUID_FAILED) {
+      fluid_sfont_t* font = fluid_synth_get_sfont_by_id(synth_, id);
+      fluid_sfont_iteration_start(font);
+      int presets = 0;
+      while (fluid_preset_t* preset = fluid_sfont_iteration_next(font)) {
+        presets_.Add(fluid_preset_get_banknum(preset), fluid_preset_get_num(preset), id);
+        ++presets;
+      }
+      if (presets == 0) failure = "The SoundFont " + path + " holds no instruments.";
     }
-    if (presets == 0) {
-      error_ = "The SoundFont " + path + " holds no instruments.";
-      return finish(false);
-    }
+    if (!failure.empty()) failures.insert(failures.begin(), failure);  // in the list's order
+  }
+  if (failures.size() == fonts.size()) {
+    error_ = failures.front();
+    for (size_t i = 1; i < failures.size(); ++i) error_ += " " + failures[i];
+    return finish(false);
+  }
+  for (const std::string& failure : failures) {
+    warnings_ += (warnings_.empty() ? "" : "\n") + failure + " The other SoundFonts play.";
   }
   for (int channel = 0; channel < 16; ++channel) ApplyProgramChange(channel, 0);
+  if (options_.mt32Timbres) TakeMt32Defaults();
   return finish(true);
+}
+
+void EmbeddedSynth::TakeMt32Defaults() {
+  for (int channel = 0; channel < 16; ++channel) {
+    if (channel != Mt32PatchMap::kRhythmChannel)
+      fluid_synth_pitch_wheel_sens(synth_, channel, kMt32BendRangeSemitones);
+  }
+  constexpr int kAllGroups = -1;
+  fluid_synth_set_reverb_group_roomsize(synth_, kAllGroups, kMt32Reverb.roomSize);
+  fluid_synth_set_reverb_group_damp(synth_, kAllGroups, kMt32Reverb.damping);
+  fluid_synth_set_reverb_group_width(synth_, kAllGroups, kMt32Reverb.width);
+  fluid_synth_set_reverb_group_level(synth_, kAllGroups, kMt32Reverb.level);
 }
 
 void EmbeddedSynth::Send(const MidiMessage& message) {
@@ -243,6 +275,20 @@ void EmbeddedSynth::RenderSynth(float* stereo, int frames) {
     bool wholeBlock = at % kBlockFrames == 0 && count == kBlockFrames;
     if (wholeBlock && silentFrames_ >= kIdleAfterFrames) {
       std::memset(stereo, 0, size_t(count) * 2 * sizeof(float));
+    } else if (wholeBlock && frames >= 2 * kBlockFrames) {
+      // The whole blocks up to the next message in one call, so that FluidSynth can share
+      // their voices among its threads; each block is then judged quiet or not as above (the
+      // voices counted once, at the end: a voice that sounds leaves its samples above the
+      // floor).
+      count = frames / kBlockFrames * kBlockFrames;
+      fluid_synth_write_float(synth_, count, stereo, 0, 2, stereo, 1, 2);
+      const bool voices = fluid_synth_get_active_voice_count(synth_) != 0;
+      for (int block = 0; block < count; block += kBlockFrames) {
+        bool quiet = !voices;
+        const float* b = stereo + block * 2;
+        for (int i = 0; quiet && i < kBlockFrames * 2; ++i) quiet = std::fabs(b[i]) < kQuietLevel;
+        silentFrames_ = quiet ? silentFrames_ + kBlockFrames : 0;
+      }
     } else {
       fluid_synth_write_float(synth_, count, stereo, 0, 2, stereo, 1, 2);
       bool quiet = wholeBlock && fluid_synth_get_active_voice_count(synth_) == 0;
@@ -256,6 +302,15 @@ void EmbeddedSynth::RenderSynth(float* stereo, int frames) {
 }
 
 void EmbeddedSynth::Apply(const MidiMessage& message) {
+  if (!options_.mt32Timbres) {
+    ApplyMapped(message);
+    return;
+  }
+  MidiMessage mapped = message;
+  if (mt32Map_.Map(mapped)) ApplyMapped(mapped);
+}
+
+void EmbeddedSynth::ApplyMapped(const MidiMessage& message) {
   if (message.length == 0) return;
   silentFrames_ = 0;
   const uint8_t* b = message.bytes.data();

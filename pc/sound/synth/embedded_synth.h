@@ -14,6 +14,7 @@
 
 #include "pc/midi.h"
 #include "pc/sound/synth/gs_effects.h"
+#include "pc/sound/synth/mt32_patch_map.h"
 #include "pc/sound/synth/output_stage.h"
 #include "pc/sound/synth/preset_map.h"
 #include "pc/sound/synth/sound_fonts.h"
@@ -27,12 +28,23 @@ namespace pc {
 class Sb16Mixer;
 
 struct SynthOptions {
-  // One .sf2 to load instead of Debian's GM set with its GS add-on (NOTEWRIGHT_SOUNDFONT).
+  // The .sf2 files to load instead of Debian's GM set with its GS add-on, colon-separated, the
+  // first winning for a tone it has (NOTEWRIGHT_SOUNDFONT; SoundFontList).
   std::string soundFont;
   int sampleRateHz = 48000;
   // Between a tick's deadline and the moment its messages sound. Must cover the timer thread's
   // lateness plus one audio buffer, or messages arrive after their frame and play late.
   int64_t latencyNs = 50'000'000;
+  // The music names MT-32 timbres and rhythm keys: every message goes through the MT-32 patch
+  // map as it enters the synthesizer, which also takes the MT-32's bend range and reverb.
+  bool mt32Timbres = false;
+  // Threads that render the voices (FluidSynth's synth.cpu-cores): more than one for an offline
+  // render; the audio callback keeps one, whose work is small and must never wait.
+  int cpuCores = 1;
+  // The samples of a tone are read from the SoundFont when a program change first selects it
+  // (FluidSynth's dynamic sample loading) instead of all at the start: a render that uses a
+  // dozen tones loads a dozen. Offline only: the reading happens where the change is applied.
+  bool samplesWhenSelected = false;
 };
 
 class EmbeddedSynth : public MidiSink {
@@ -55,6 +67,9 @@ class EmbeddedSynth : public MidiSink {
   bool Ready() const { return ready_.load(std::memory_order_acquire); }
   // Why the synthesizer cannot play ("" while it can or while loading runs).
   std::string Error() const;
+  // The SoundFonts of the list that did not load, each with its reason, one a line, while the
+  // others play ("" while loading runs or when all loaded).
+  std::string Warnings() const;
 
   // --- MidiSink: the producer side. Never blocks, locks or allocates; a message that finds
   // the queue full is dropped and counted.
@@ -106,6 +121,8 @@ class EmbeddedSynth : public MidiSink {
  private:
   bool LoadFonts();
   void Apply(const MidiMessage& message);
+  void ApplyMapped(const MidiMessage& message);
+  void TakeMt32Defaults();
   void ApplyProgramChange(int channel, int program);
   void ApplySysEx(const MidiMessage& message);
   void RenderSynth(float* stereo, int frames);
@@ -122,7 +139,8 @@ class EmbeddedSynth : public MidiSink {
   std::atomic<bool> loadStarted_{false};
   std::atomic<bool> ready_{false};
   std::atomic<bool> loadDone_{false};
-  std::string error_;  // written by the loader before loadDone_, read after it
+  std::string error_;     // written by the loader before loadDone_, read after it
+  std::string warnings_;  // the same
 
   SpscQueue<MidiMessage, kQueueCapacity> queue_;
   std::atomic<uint64_t> dropped_{0};
@@ -138,6 +156,7 @@ class EmbeddedSynth : public MidiSink {
   double baselineLeadFrames_ = 0;
   bool synthRunning_ = false;  // FluidSynth's block grid has been started at a block boundary
   PresetMap presets_;
+  const Mt32PatchMap mt32Map_;
   std::array<uint8_t, 16> bankMsb_{};
   OutputStage output_;
   std::atomic<const Sb16Mixer*> mixer_{nullptr};

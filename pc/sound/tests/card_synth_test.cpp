@@ -64,6 +64,18 @@ TEST_F(CardSynthTest, SamplesThatCannotLoadSilenceTheCardWhenItsUtilityRuns) {
   std::remove(path.c_str());
 }
 
+TEST_F(CardSynthTest, ABadSoundFontOfAListIsNamedAndTheCardStillPlays) {
+  std::string path = ScratchFile("broken.sf2");
+  std::ofstream(path) << "RIFF\x04\0\0\0sfbk this is no SoundFont";
+  auto sound = Create(path + ":" + kGmSoundFont);
+  ASSERT_TRUE(Answers(machine, 0x330)) << sound->Problem();
+  machine.dos.Exec().beforeChild(kUtility, kUtilityTail);
+  EXPECT_NE(sound->Problem().find(path + " is not a SoundFont"), std::string::npos)
+      << sound->Problem();
+  EXPECT_TRUE(Answers(machine, 0x330));
+  std::remove(path.c_str());
+}
+
 // Frames of the capture file so far: SDL's disk driver writes what the device would play,
 // stereo floats.
 int64_t CapturedFrames(const std::string& capture) {
