@@ -7,6 +7,7 @@
 
 #include "pc/machine.h"
 #include "pc/sdl/window.h"
+#include "pc/sdl/x11_placement.h"
 
 namespace pc {
 namespace {
@@ -254,7 +255,22 @@ void WindowFrontend::HandleEvent(const SDL_Event& event) {
 }
 
 void WindowFrontend::ToggleFullscreen() {
-  SDL_SetWindowFullscreen(window_, Fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  // With no window manager nobody moves the window over the display or gives it back its
+  // size afterwards, though SDL lays the picture out as if somebody had: the window does both.
+  const bool unmanaged = UnmanagedX11Window(window_);
+  if (!Fullscreen()) {
+    SDL_GetWindowPosition(window_, &windowedArea_.x, &windowedArea_.y);
+    SDL_GetWindowSize(window_, &windowedArea_.w, &windowedArea_.h);
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_Rect display;
+    if (unmanaged && SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &display) == 0) {
+      PlaceX11Window(window_, display);
+    }
+  } else {
+    SDL_SetWindowFullscreen(window_, 0);
+    if (unmanaged) PlaceX11Window(window_, windowedArea_);
+  }
+  surfaceDrawn_ = false;
   UpdateLayout();
   dirty_ = true;
 }

@@ -104,6 +104,7 @@ class WindowFrontend : public Frontend {
   int scale_ = 1;
   SDL_Rect pictureRect_{0, 0, kBaseWidth, kBaseHeight};
   int layoutWidth_ = kBaseWidth, layoutHeight_ = kBaseHeight;  // the area the layout is for
+  SDL_Rect windowedArea_{0, 0, kBaseWidth, kBaseHeight};  // where the window was before full screen
   // The surface path: the frame the surface shows (unscaled), the areas that changed since,
   // and the same in window pixels; a row in the surface's format when it is not 0x00RRGGBB.
   Frame surfaceFrame_;
