@@ -33,6 +33,15 @@ std::vector<std::string> HostEnvironment() {
   return environment;
 }
 
+// Where the DOS shell runs: NOTEWRIGHT_SHELL_WINDOW=1 in a terminal window of its own, 0 in
+// the program's terminal; unset, `byDefault`.
+bool ShellInTerminalWindow(bool byDefault) {
+  std::string choice = Variable("NOTEWRIGHT_SHELL_WINDOW");
+  if (choice == "1") return true;
+  if (choice == "0") return false;
+  return byDefault;
+}
+
 // SIGTERM, SIGHUP or Ctrl+C in the program's terminal end it as closing the window does: the
 // next key the program waits for finds the close request and runs the program's own orderly
 // end. The program's own flow never polls; this thread does, and asks under the lock.
@@ -142,12 +151,14 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
     config.deterministic = false;
     // Started from the desktop, with no terminal to type into: the DOS shell gets a terminal
     // window of its own.
-    if (!isatty(STDIN_FILENO)) config.dos.terminalEmulator = "x-terminal-emulator";
+    config.dos.shellInTerminalWindow = ShellInTerminalWindow(!isatty(STDIN_FILENO));
     return RunOnMachine(info, std::move(config), nullptr);
   }
 
   // The script is read and checked whole before anything starts, so a bad line never runs.
   config.deterministic = true;
+  // A scripted run shares its terminal with whoever runs the script, unless told otherwise.
+  config.dos.shellInTerminalWindow = ShellInTerminalWindow(false);
   Script script;
   std::string message;
   if (!LoadScript(scriptPath, script, message)) {

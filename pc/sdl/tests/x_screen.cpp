@@ -43,8 +43,7 @@ bool ReadXScreen(ScreenImage& out, std::string& error) {
   // visual, packed in 3.
   const uint32_t bytesPerPixel = bitsPerPixel / 8;
   if (format != 2 || (bitsPerPixel != 24 && bitsPerPixel != 32) ||
-      bytesPerLine < width * bytesPerPixel ||
-      xwd.size() < data + size_t(bytesPerLine) * height) {
+      bytesPerLine < width * bytesPerPixel || xwd.size() < data + size_t(bytesPerLine) * height) {
     error = "xwd gave a picture of another kind than a 24 or 32-bit ZPixmap";
     return false;
   }
@@ -53,12 +52,12 @@ bool ReadXScreen(ScreenImage& out, std::string& error) {
   out.pixels.assign(size_t(width) * height, 0);
   for (uint32_t y = 0; y < height; ++y) {
     for (uint32_t x = 0; x < width; ++x) {
-      const auto* p = reinterpret_cast<const unsigned char*>(xwd.data() + data +
-                                                             size_t(y) * bytesPerLine + x * bytesPerPixel);
+      const auto* p = reinterpret_cast<const unsigned char*>(
+          xwd.data() + data + size_t(y) * bytesPerLine + x * bytesPerPixel);
       const unsigned char* last = p + bytesPerPixel - 1;
-      uint32_t pixel = byteOrder == 0 ? uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16
-                                      : uint32_t(last[0]) | uint32_t(last[-1]) << 8 |
-                                            uint32_t(last[-2]) << 16;
+      uint32_t pixel = byteOrder == 0
+                           ? uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16
+                           : uint32_t(last[0]) | uint32_t(last[-1]) << 8 | uint32_t(last[-2]) << 16;
       out.pixels[size_t(y) * width + x] = pixel & 0xFFFFFF;
     }
   }
