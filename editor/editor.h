@@ -11,6 +11,7 @@
 #include "editor/pattern_editing.h"
 #include "editor/song_edit.h"
 #include "editor/undo_history.h"
+#include "editor/unsaved_changes.h"
 #include "pc/machine.h"
 #include "player/editor_cursors.h"
 #include "player/player.h"
@@ -48,6 +49,8 @@ struct Editor {
   UndoHistory history{*this};
   // Every change on disk as it is made, for the next start to offer back after a crash.
   Journal journal{*this};
+  // What Exit! would lose, for the window title.
+  UnsavedChanges unsaved;
   PatternEditing patternEditing;
   MenuState menu;
   ManualState manual;

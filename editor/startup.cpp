@@ -11,6 +11,7 @@
 #include "editor/splash.h"
 #include "editor/startup_song.h"
 #include "editor/texts.h"
+#include "editor/window_title.h"
 #include "pc/dos_api/dos_calls.h"
 #include "pc/dos_psp.h"
 
@@ -113,6 +114,7 @@ Editor::Editor(pc::Machine& machine)
   machine.SetCloseHandler([this] { Shutdown(*this); });
   edits.AddListener(&history);
   edits.AddListener(&journal);
+  edits.AddListener(&unsaved);
 }
 
 void SetupTextScreen(Editor& editor) {
@@ -194,6 +196,8 @@ void Startup(Editor& editor) {
   editor.stage = StartupStage::TimerRunning;
   NewSong(editor);
   editor.stage = StartupStage::SongReady;
+  // From here on the window's title names the soundtrack.
+  machine.SetTitleSource([&editor](pc::TitleState& state) { DescribeTitle(editor, state); });
   // The soundtrack the launcher was given, loaded and checked as the load dialog does.
   LoadStartupSong(editor,
                   [&editor](const song::LoadResult& result) { ShowLoadOutcome(editor, result); });
@@ -207,6 +211,8 @@ void Startup(Editor& editor) {
 }
 
 void Shutdown(Editor& editor) {
+  // The editor is going; the machine may outlive it.
+  editor.machine.SetTitleSource(nullptr);
   // The journal first: it stays on disk when the soundtrack has unsaved changes.
   editor.journal.End();
   // Each step undoes only what start-up has done.

@@ -22,6 +22,7 @@ enum class ScriptCommandKind {
   Cell,     // cell X Y
   Midi,     // midi
   Png,      // png FILE
+  Title,    // title
 };
 
 struct ScriptCommand {

@@ -7,7 +7,7 @@
 
 #include "pc/machine.h"
 #include "pc/sdl/window.h"
-#include "pc/sdl/x11_placement.h"
+#include "pc/sdl/x11_window.h"
 
 namespace pc {
 namespace {
@@ -80,7 +80,7 @@ bool WindowFrontend::Open(std::string& error) {
   SDL_Rect usable{0, 0, kBaseWidth, kBaseHeight};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, kBaseWidth, kBaseHeight};
   int scale = WholeScale(usable.w, usable.h - kDecorationAllowance);
-  window_ = SDL_CreateWindow("Notewright", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+  window_ = SDL_CreateWindow(kProgramTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kBaseWidth * scale, kBaseHeight * scale, SDL_WINDOW_RESIZABLE);
   if (!window_) {
     error = std::string("cannot open a window: ") + SDL_GetError();
@@ -181,7 +181,21 @@ bool WindowFrontend::ChildRunning(Machine&) {
   return true;
 }
 
+void WindowFrontend::TitleChanged(Machine&, const TitleState& state) {
+  // Called under the machine's lock: the X request waits for the next wait.
+  pendingTitle_ = WindowTitleText(state);
+}
+
+void WindowFrontend::ApplyTitle() {
+  if (pendingTitle_.empty() || !window_) return;
+  // SDL keeps the title for itself (and for displays other than X); X hears it from us.
+  SDL_SetWindowTitle(window_, pendingTitle_.c_str());
+  SetX11WindowTitle(window_, pendingTitle_.c_str());
+  pendingTitle_.clear();
+}
+
 void WindowFrontend::Pump() {
+  ApplyTitle();
   SDL_Event event;
   bool any = false;
   while (SDL_PollEvent(&event)) {

@@ -46,6 +46,7 @@ class WindowFrontend : public Frontend {
   void ChildStarting(Machine& machine) override;
   void ChildEnded(Machine& machine) override;
   bool ChildRunning(Machine& machine) override;
+  void TitleChanged(Machine& machine, const TitleState& state) override;
 
   // Handles every pending host event (keys, modifiers, window changes, close) without waiting.
   void Pump();
@@ -68,6 +69,8 @@ class WindowFrontend : public Frontend {
   }
 
  private:
+  // Gives the window the title last handed over, outside the machine's lock.
+  void ApplyTitle();
   void HandleEvent(const SDL_Event& event);
   void PublishModifiers();
   void ToggleFullscreen();
@@ -130,6 +133,7 @@ class WindowFrontend : public Frontend {
   int quietChecks_ = 0;
   bool childRunning_ = false;
   uint8_t publishedFlags_ = 0xFF;
+  std::string pendingTitle_;  // not yet given to the window; empty when it has it
 };
 
 }  // namespace pc

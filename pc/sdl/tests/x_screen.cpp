@@ -66,8 +66,8 @@ bool ReadXScreen(ScreenImage& out, std::string& error) {
 
 bool ReadXWindowTitle(unsigned long windowId, std::string& title, std::string& error) {
   bool ok = false;
-  // "8u" reads the property as UTF-8 text; "$0" prints it bare, without quotes or escapes
-  // (xprop escapes only what its locale cannot show, so the locale is UTF-8).
+  // "8u" reads the property as UTF-8 text, which xprop prints in quotes (and escapes only what
+  // its locale cannot show, so the locale is UTF-8).
   for (const char* property : {"_NET_WM_NAME", "WM_NAME"}) {
     std::string command = "LC_ALL=C.UTF-8 xprop -id " + std::to_string(windowId) + " -notype -f " +
                           property + " 8u '=$0' " + property + " 2>/dev/null";
@@ -76,9 +76,31 @@ bool ReadXWindowTitle(unsigned long windowId, std::string& title, std::string& e
     if (!ok || equals == std::string::npos || out.find("not found") != std::string::npos) continue;
     title = out.substr(equals + 1);
     while (!title.empty() && title.back() == '\n') title.pop_back();
+    if (title.size() >= 2 && title.front() == '"' && title.back() == '"') {
+      title = title.substr(1, title.size() - 2);
+    }
     return true;
   }
   error = "xprop cannot read the window's title";
+  return false;
+}
+
+bool FindXWindowByClass(const std::string& windowClass, unsigned long& windowId) {
+  bool ok = false;
+  // A line of the tree: 0x200002 "title": ("name" "class")  1280x800+0+0  +0+0
+  std::string tree = CommandOutput("xwininfo -root -children 2>/dev/null", ok);
+  if (!ok) return false;
+  const std::string wanted = " \"" + windowClass + "\")";
+  for (size_t start = 0; start < tree.size();) {
+    size_t end = tree.find('\n', start);
+    if (end == std::string::npos) end = tree.size();
+    std::string line = tree.substr(start, end - start);
+    start = end + 1;
+    size_t at = line.find("0x");
+    if (line.find(wanted) == std::string::npos || at == std::string::npos) continue;
+    windowId = std::stoul(line.substr(at), nullptr, 16);
+    return true;
+  }
   return false;
 }
 

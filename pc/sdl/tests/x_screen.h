@@ -22,4 +22,8 @@ bool ReadXScreen(ScreenImage& out, std::string& error);
 // false with `error` when it cannot be read.
 bool ReadXWindowTitle(unsigned long windowId, std::string& title, std::string& error);
 
+// The X window whose WM_CLASS class is `windowClass` (SDL names it after SDL_VIDEO_X11_WMCLASS)
+// among the root window's children, through `xwininfo`; false when there is none yet.
+bool FindXWindowByClass(const std::string& windowClass, unsigned long& windowId);
+
 }  // namespace pc

@@ -1,6 +1,9 @@
-#include "pc/sdl/x11_placement.h"
+#include "pc/sdl/x11_window.h"
 
 #include <SDL_syswm.h>
+#include <X11/Xutil.h>
+
+#include <cstring>
 
 namespace pc {
 namespace {
@@ -44,6 +47,28 @@ void PlaceX11Window(SDL_Window* window, const SDL_Rect& area) {
   XRaiseWindow(display, xwindow);
   // SDL hears of the new geometry from the server's answer, as after any other resize.
   XSync(display, False);
+}
+
+bool SetX11WindowTitle(SDL_Window* window, const char* utf8) {
+  Display* display = nullptr;
+  Window xwindow = 0;
+  if (!X11Of(window, display, xwindow)) return false;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(utf8);
+  const int length = int(std::strlen(utf8));
+  Atom utf8String = XInternAtom(display, "UTF8_STRING", False);
+  XChangeProperty(display, xwindow, XInternAtom(display, "_NET_WM_NAME", False), utf8String, 8,
+                  PropModeReplace, bytes, length);
+  // WM_NAME in the form the ICCCM asks for: Latin-1 where it suffices, compound text beyond.
+  XTextProperty text{};
+  char* list[] = {const_cast<char*>(utf8)};
+  if (Xutf8TextListToTextProperty(display, list, 1, XStdICCTextStyle, &text) >= Success) {
+    XSetWMName(display, xwindow, &text);
+    XFree(text.value);
+  } else {
+    XChangeProperty(display, xwindow, XA_WM_NAME, utf8String, 8, PropModeReplace, bytes, length);
+  }
+  XFlush(display);
+  return true;
 }
 
 }  // namespace pc
