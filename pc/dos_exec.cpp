@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 
 #include "pc/dos_host_errors.h"
 #include "pc/dos_names.h"
@@ -52,8 +53,17 @@ std::string FindInPath(const std::string& name) {
     if (end == std::string::npos) end = folders.size();
     std::string folder = folders.substr(start, end - start);
     std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
-    if (IsExecutableFile(candidate)) return candidate;
     start = end + 1;
+    if (!IsExecutableFile(candidate)) continue;
+    // Started by its absolute path: the child starts in another directory, and a relative
+    // PATH entry means the directory it was found from.
+    if (candidate[0] != '/') {
+      std::error_code error;
+      std::filesystem::path absolute = std::filesystem::absolute(candidate, error);
+      if (error) continue;
+      candidate = absolute.lexically_normal().string();
+    }
+    return candidate;
   }
   return "";
 }
