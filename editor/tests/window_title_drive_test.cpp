@@ -55,5 +55,29 @@ TEST(WindowTitle, FollowsTheFileItsChangesTheOctaveAndTheCursorTrack) {
   }
 }
 
+// The instrument is named as the running instrument set's list names it, without the General
+// MIDI list's number; a new pattern's tracks hold instrument 0.
+TEST(WindowTitle, NamesTheInstrumentAsTheInstrumentSetsListDoes) {
+  const struct {
+    const char* option;
+    const char* name;
+  } sets[] = {{nullptr, "Grand Piano (Acoustic)"},
+              {"/GM", "Acoustic Grand Piano"},
+              {"/MT32", "Acou Piano 1"}};
+  for (const auto& set : sets) {
+    SCOPED_TRACE(set.option ? set.option : "GS");
+    std::vector<std::string> arguments = {"/MIDI330"};
+    if (set.option) arguments.push_back(set.option);
+    EditorDrive drive;
+    // A new pattern on entry 0, then its pattern editor.
+    DriveResult result =
+        Session(drive, "key Shift+Ins\nkey Up\nkey Ctrl+Enter\ntitle\n", arguments);
+    ASSERT_EQ(result.status, 0) << result.output;
+    ASSERT_FALSE(result.Lines().empty());
+    EXPECT_EQ(result.Lines()[0],
+              std::string("title: • UNTITLED.TRK — Octave 3 · ") + set.name + " — Notewright");
+  }
+}
+
 }  // namespace
 }  // namespace editor::testing
