@@ -11,6 +11,7 @@
 #include "editor/pattern/pattern_editor_state.h"
 #include "editor/session/journal.h"
 #include "editor/session/undo_history.h"
+#include "editor/session/unsaved_changes.h"
 #include "editor/song_edit.h"
 #include "editor/timer/message_line.h"
 #include "editor/timer/timer_tick.h"
@@ -51,6 +52,8 @@ struct Editor {
   Journal journal{*this};
   // The editor's own words on the player's message line; a change takes them away.
   MessageLine messages{machine.memory};
+  // What Exit! would lose, for the window title.
+  UnsavedChanges unsaved;
   PatternEditing patternEditing;
   MenuState menu;
   ManualState manual;

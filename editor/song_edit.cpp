@@ -1,5 +1,7 @@
 #include "editor/song_edit.h"
 
+#include <cassert>
+
 #include "pc/dos_api/dos_calls.h"
 
 namespace editor {
@@ -13,6 +15,8 @@ int CellPlace(int track, song::pattern::Plane plane, int row) {
 }  // namespace
 
 void SongEdit::AddListener(SongEditListener* listener) {
+  // A listener left out would miss every change without a word: there is always room.
+  assert(listenerCount_ < kMaxListeners);
   if (listenerCount_ < kMaxListeners) listeners_[listenerCount_++] = listener;
 }
 

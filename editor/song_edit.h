@@ -129,7 +129,9 @@ class SongEdit {
     for (int i = 0; i < listenerCount_; ++i) call(*listeners_[i]);
   }
 
-  static constexpr int kMaxListeners = 4;
+  // The undo history, the journal, the message line and the unsaved mark, with room for a
+  // test's recorder and what comes next.
+  static constexpr int kMaxListeners = 8;
   song::Soundtrack& song_;
   pc::Memory& memory_;
   std::array<SongEditListener*, kMaxListeners> listeners_{};

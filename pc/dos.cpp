@@ -192,14 +192,17 @@ DosResult DosServices::Call(const DosRequest& request) {
 }
 
 DosResult DosServices::Execute(const DosRequest& request) {
+  noTerminalProgram_ = false;
   if (request.al != 0) return Refused(kDosInvalidFunction);  // only load-and-execute
   if (!request.name) return Refused(kDosFileNotFound);
-  HostProgram program = MapProgramPath(request.name, config_.directory, config_.terminalEmulator);
+  HostProgram program =
+      MapProgramPath(request.name, config_.directory, config_.shellInTerminalWindow);
+  noTerminalProgram_ = program.noTerminalProgram;
   if (program.error != 0) return Refused(program.error);
   // The interpreter says where it runs, as COMMAND.COM greets on the PC's screen; the window
   // shows it until the shell returns.
   if (program.commandInterpreter) {
-    const char* notice = config_.terminalEmulator.empty() ? kShellInTerminal : kShellInWindow;
+    const char* notice = config_.shellInTerminalWindow ? kShellInWindow : kShellInTerminal;
     for (const char* c = notice; *c; ++c) parts_.video.Teletype(uint8_t(*c));
   }
   std::vector<std::string> arguments = SplitCommandTail(request.commandTail);

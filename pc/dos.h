@@ -33,9 +33,9 @@ struct DosConfig {
   bool echoToStdout = true;                      // mirror "$" output to the host's standard output
   int fixedYear = 0, fixedMonth = 0, fixedDay = 0;  // deterministic date when year != 0
   // Set when the program has no terminal of its own (it was started from the desktop): the
-  // command interpreter then runs inside this terminal program (found through PATH), which
-  // opens a window for it. Empty: the interpreter runs in the program's own terminal.
-  std::string terminalEmulator;
+  // command interpreter then runs inside a terminal program found through PATH, which opens a
+  // window for it. Clear: the interpreter runs in the program's own terminal.
+  bool shellInTerminalWindow = false;
 };
 
 class VideoBios;
@@ -64,6 +64,9 @@ class DosServices : public DosCaller {
   const DosConfig& Config() const { return config_; }
   ExecHooks& Exec() { return execHooks_; }
   bool VerifyFlag() const { return verify_; }
+  // The last load-and-execute failed because the command interpreter was to get a terminal
+  // window and no terminal program was found: a host fact DOS has no code of its own for.
+  bool NoTerminalProgram() const { return noTerminalProgram_; }
   uint16_t LargestFreeBlock() const;
   int OpenHandleCount() const;
 
@@ -76,6 +79,7 @@ class DosServices : public DosCaller {
   DosConfig config_;
   ExecHooks execHooks_;
   bool verify_ = false;
+  bool noTerminalProgram_ = false;
 };
 
 }  // namespace pc

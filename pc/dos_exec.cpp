@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 
 #include "pc/dos_host_errors.h"
 #include "pc/dos_names.h"
@@ -52,29 +53,59 @@ std::string FindInPath(const std::string& name) {
     if (end == std::string::npos) end = folders.size();
     std::string folder = folders.substr(start, end - start);
     std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
-    if (IsExecutableFile(candidate)) return candidate;
     start = end + 1;
+    if (!IsExecutableFile(candidate)) continue;
+    // Started by its absolute path: the child starts in another directory, and a relative
+    // PATH entry means the directory it was found from.
+    if (candidate[0] != '/') {
+      std::error_code error;
+      std::filesystem::path absolute = std::filesystem::absolute(candidate, error);
+      if (error) continue;
+      candidate = absolute.lexically_normal().string();
+    }
+    return candidate;
   }
   return "";
 }
 
 }  // namespace
 
+const std::vector<TerminalProgram>& TerminalPrograms() {
+  static const std::vector<TerminalProgram> programs = {
+      // Debian's alternative: every terminal that provides it takes -e and waits.
+      {"x-terminal-emulator", {"-e"}},
+      {"xterm", {"-e"}},
+      // Without --wait the window belongs to a server and the command returns at once.
+      {"gnome-terminal", {"--wait", "--"}},
+      {"konsole", {"--nofork", "-e"}},
+      {"xfce4-terminal", {"--disable-server", "-x"}},
+      {"foot", {}},
+      {"alacritty", {"-e"}},
+      {"kitty", {}},
+  };
+  return programs;
+}
+
 HostProgram MapProgramPath(const std::string& dosPath, const std::string& directory,
-                           const std::string& terminalEmulator) {
+                           bool inTerminalWindow) {
   HostProgram program;
   if (SameNameIgnoringCase(dosPath, "C:\\COMMAND.COM")) {
     program.commandInterpreter = true;
     const char* shell = std::getenv("SHELL");
     std::string shellPath = shell && *shell ? shell : "/bin/sh";
-    if (terminalEmulator.empty()) {
+    if (!inTerminalWindow) {
       program.path = shellPath;
       return program;
     }
-    program.path = FindInPath(terminalEmulator);
-    if (program.path.empty()) program.error = kDosFileNotFound;
-    // The emulator's own way to run one program: Debian's alternatives all take -e.
-    program.leadingArguments = {"-e", shellPath};
+    for (const TerminalProgram& terminal : TerminalPrograms()) {
+      program.path = FindInPath(terminal.name);
+      if (program.path.empty()) continue;
+      program.leadingArguments = terminal.arguments;
+      program.leadingArguments.push_back(shellPath);
+      return program;
+    }
+    program.error = kDosFileNotFound;
+    program.noTerminalProgram = true;
     return program;
   }
   std::string path = dosPath;

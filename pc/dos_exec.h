@@ -16,15 +16,27 @@ struct HostProgram {
   // Given to the host program before the words of the command tail.
   std::vector<std::string> leadingArguments;
   bool commandInterpreter = false;  // the program is "C:\COMMAND.COM"
+  // The interpreter was to get a terminal window and no terminal program was found (error 2).
+  bool noTerminalProgram = false;
 };
 
-// "C:\COMMAND.COM" (any case) is the user's $SHELL, or /bin/sh; with a `terminalEmulator`
-// named, it is that program (looked up in PATH, error 2 when missing) running the shell in a
-// window of its own ("-e SHELL"). Other paths lose a leading drive and take "/" for "\";
-// relative ones start in `directory`. The result names an existing, executable regular file,
-// or carries error 2 (no such program), 3 (no such directory) or 5.
+// The terminal programs a shell window is opened with, in the order they are tried: the
+// desktop's own choice first, then the common ones. Each runs the program after `arguments`
+// and waits for it to end (some return at once unless told not to).
+struct TerminalProgram {
+  const char* name;
+  std::vector<std::string> arguments;
+};
+const std::vector<TerminalProgram>& TerminalPrograms();
+
+// "C:\COMMAND.COM" (any case) is the user's $SHELL, or /bin/sh; with `inTerminalWindow` it is
+// the first of TerminalPrograms() found in PATH, by its absolute path, running the shell in a
+// window of its own (error 2 and noTerminalProgram when there is none). Other paths lose a
+// leading drive and take "/" for "\"; relative ones start in `directory`. The result names an
+// existing, executable regular file, or carries error 2 (no such program), 3 (no such
+// directory) or 5.
 HostProgram MapProgramPath(const std::string& dosPath, const std::string& directory,
-                           const std::string& terminalEmulator = {});
+                           bool inTerminalWindow = false);
 
 // The command tail's words, split at blanks and ended by its CR.
 std::vector<std::string> SplitCommandTail(const char* tail);

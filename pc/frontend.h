@@ -3,6 +3,8 @@
 // interrupt lock released.
 #pragma once
 
+#include "pc/window_title.h"
+
 namespace pc {
 
 class Machine;
@@ -23,6 +25,9 @@ class Frontend {
   // window keeps answering the desktop and redraws when uncovered). False: nothing to do, and
   // the machine simply waits for the child.
   virtual bool ChildRunning(Machine&) { return false; }
+  // What the title says changed (the program's state, handed over as the main flow starts to
+  // wait for a key, under the interrupt lock): a window shows it from its next wait on.
+  virtual void TitleChanged(Machine&, const TitleState&) {}
 };
 
 }  // namespace pc

@@ -80,9 +80,19 @@ BiosKey Machine::ReadKey() {
       throw ProgramEnd{0};
     }
     if (!frontend_) throw std::logic_error("ReadKey with an empty queue and no front-end");
+    UpdateTitle();
     WithLockReleased([this] { frontend_->WaitForKey(*this); });
   }
   return key;
+}
+
+void Machine::UpdateTitle() {
+  if (!titleSource_) return;
+  TitleState state;
+  titleSource_(state);
+  if (state == title_) return;
+  title_ = std::move(state);
+  frontend_->TitleChanged(*this, title_);
 }
 
 void Machine::WaitRetrace() {

@@ -86,6 +86,10 @@ class Machine final : public MachineClock, public MainFlowWaits, public ChildRun
   void RequestClose() { closeRequested_ = true; }
   bool CloseRequested() const { return closeRequested_; }
   void SetCloseHandler(std::function<void()> handler) { closeHandler_ = std::move(handler); }
+  // The program's state for the window title (pc/window_title.h), read each time the main flow
+  // starts to wait for a key; the front-end is told when it changed.
+  void SetTitleSource(std::function<void(TitleState&)> source) { titleSource_ = std::move(source); }
+  const TitleState& Title() const { return title_; }
 
   // --- Timer interrupts.
   // One interrupt on vector 8, taking the lock. Deterministic: its deadline is the time of
@@ -109,6 +113,7 @@ class Machine final : public MachineClock, public MainFlowWaits, public ChildRun
 
  private:
   static void BiosClockInterrupt(void* context);
+  void UpdateTitle();
 
   bool deterministic_;
   Frontend* frontend_ = nullptr;
@@ -126,6 +131,8 @@ class Machine final : public MachineClock, public MainFlowWaits, public ChildRun
   int64_t startNs_ = 0;
   bool closeRequested_ = false;
   std::function<void()> closeHandler_;
+  std::function<void(TitleState&)> titleSource_;
+  TitleState title_;
   std::unique_ptr<TimerThread> timerThread_;
 };
 

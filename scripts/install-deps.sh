@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config git
-  libsdl2-dev
+  libsdl2-dev libx11-dev
   libfluidsynth-dev fluidsynth fluid-soundfont-gm fluid-soundfont-gs
   librtmidi-dev
   libjack-jackd2-dev jackd2
@@ -12,7 +12,7 @@ packages=(
   vgabios console-data
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
-  xvfb xauth
+  xvfb xauth x11-apps x11-utils
   python3-mido
   zlib1g-dev desktop-file-utils man-db
   lintian appstream dpkg-dev shared-mime-info

@@ -84,15 +84,19 @@ bool IsRecoverableDosError(uint16_t code) {
 
 pc::DosResult DosGuard::Call(const pc::DosRequest& request) {
   pc::DosResult result = services_.Call(request);
-  if (result.carry) ShowError(result.ErrorCode());
+  if (result.carry) ShowError(result.ErrorCode(), DosErrorText(result.ErrorCode()));
   return result;
 }
 
 void DosGuard::Failure(uint16_t code) {
-  ShowError(code);
+  ShowError(code, DosErrorText(code));
 }
 
-void DosGuard::ShowError(uint16_t code) {
+void DosGuard::HostFailure(uint16_t code, const char* text) {
+  ShowError(code, text);
+}
+
+void DosGuard::ShowError(uint16_t code, const char* text) {
   bool recoverable = IsRecoverableDosError(code);
   // A fatal failure while the program is already on its way out (the shutdown releasing its
   // memory) must not open the box and start the shutdown a second time.
@@ -103,12 +107,15 @@ void DosGuard::ShowError(uint16_t code) {
   WindowOpening opening = ui_.OpenWindowVia(services_, kMaxWindows + 1, kErrorBoxX, kErrorBoxY,
                                             kErrorBoxWidth, kErrorBoxHeight);
   if (!opening.saved) {
-    if (opening.pushed) code = opening.errorCode;
+    if (opening.pushed) {
+      code = opening.errorCode;
+      text = DosErrorText(code);
+    }
     recoverable = false;
   }
   ui_.DrawFrame(kErrorBoxX, kErrorBoxY, kErrorBoxWidth, kErrorBoxHeight, 1, kErrorBoxAttribute);
   ui_.PrintText(recoverable ? kRecoverableHeading : kFatalHeading, kErrorBoxAttribute);
-  ui_.PrintText(DosErrorText(code), kErrorBoxAttribute);
+  ui_.PrintText(text, kErrorBoxAttribute);
 
   if (recoverable) {
     ui_.ReadKey();

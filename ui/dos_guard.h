@@ -35,13 +35,17 @@ class DosGuard : public pc::DosCaller {
   pc::DosResult Call(const pc::DosRequest& request) override;
   // DosFailure: the error handling alone, for a failure the caller found itself.
   void Failure(uint16_t code) override;
+  // The same box for a failure with `code` that the host knows more of than DOS can say: the
+  // caller's `text` (beginning with a blank) stands in the place of the DOS error text.
+  void HostFailure(uint16_t code, const char* text);
 
   void SetShutdown(std::function<void()> shutdown) { shutdown_ = std::move(shutdown); }
   pc::DosCaller& Services() { return services_; }
 
  private:
-  // Shows the box for `code`; returns only for a recoverable code whose box could be saved.
-  void ShowError(uint16_t code);
+  // Shows the box for `code` with `text`; returns only for a recoverable code whose box could
+  // be saved.
+  void ShowError(uint16_t code, const char* text);
   [[noreturn]] void EndProgram();
 
   UiToolkit& ui_;

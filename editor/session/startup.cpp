@@ -12,6 +12,7 @@
 #include "editor/session/splash.h"
 #include "editor/session/startup_song.h"
 #include "editor/session/texts.h"
+#include "editor/session/window_title.h"
 #include "editor/structure/main_screen.h"
 #include "editor/structure/structure_loop.h"
 #include "editor/timer/interrupt_chores.h"
@@ -120,6 +121,7 @@ Editor::Editor(pc::Machine& machine)
   edits.AddListener(&journal);
   edits.AddListener(&messages);
   timer.everyInterrupt = editor::ViewHook{&EveryInterrupt, this};
+  edits.AddListener(&unsaved);
 }
 
 void SetupTextScreen(Editor& editor) {
@@ -204,6 +206,8 @@ void Startup(Editor& editor) {
   editor.stage = StartupStage::TimerRunning;
   NewSong(editor);
   editor.stage = StartupStage::SongReady;
+  // From here on the window's title names the soundtrack.
+  machine.SetTitleSource([&editor](pc::TitleState& state) { DescribeTitle(editor, state); });
   // The soundtrack the launcher was given, loaded and checked as the load dialog does.
   LoadStartupSong(editor,
                   [&editor](const song::LoadResult& result) { ShowLoadOutcome(editor, result); });
@@ -217,6 +221,8 @@ void Startup(Editor& editor) {
 }
 
 void Shutdown(Editor& editor) {
+  // The editor is going; the machine may outlive it.
+  editor.machine.SetTitleSource(nullptr);
   // The journal first: it stays on disk when the soundtrack has unsaved changes.
   editor.journal.End();
   // Each step undoes only what start-up has done.

@@ -248,5 +248,65 @@ INSTANTIATE_TEST_SUITE_P(Shells, DosShell,
                                                        : std::string("CannotStart");
                          });
 
+// The main screen as it was, but for the channel grid (rows 6 to 9 from column 31), which
+// starts again from "00" after the shell.
+void ExpectSameMainScreen(const Screen& seen, const Screen& expected) {
+  for (int row = 0; row < int(expected.rows.size()); ++row) {
+    const bool grid = row >= 6 && row <= 9;
+    const int width = grid ? 31 : 80;
+    EXPECT_EQ(seen.Text(row, 0, width), expected.Text(row, 0, width)) << "row " << row;
+    EXPECT_EQ(seen.Attributes(row, 0, width), expected.Attributes(row, 0, width)) << "row " << row;
+  }
+}
+
+// Started from the desktop the shell needs a terminal window: the first terminal program on
+// PATH opens it, run by its absolute path; with none the DOS error box says so, and any key
+// brings back the main screen as it was.
+TEST(DosShellWindow, OpensInATerminalProgramOrSaysThereIsNone) {
+  for (bool terminal : {true, false}) {
+    SCOPED_TRACE(terminal ? "a stub xterm on PATH" : "no terminal program");
+    EditorDrive drive;
+    std::filesystem::path bin = drive.Directory().string() + ".bin";
+    std::filesystem::create_directory(bin);
+    if (terminal) {
+      // Says who it is and what it was given, in the current directory.
+      std::ofstream(bin / "xterm") << "#!/bin/sh\nprintf '%s|' \"$0\" \"$@\" > XTERMRAN\n";
+      std::filesystem::permissions(bin / "xterm", std::filesystem::perms::owner_all);
+    }
+    DriveResult result =
+        Session(drive,
+                "screen\nattrs\n" + Menu(5) +  // "    Dos shell   "
+                    "screen\nattrs\n"
+                    "key q\n"  // any key
+                    "screen\nattrs\n",
+                {"/MIDI330"},
+                {{"PATH", bin.string()}, {"SHELL", "/bin/sh"}, {"NOTEWRIGHT_SHELL_WINDOW", "1"}});
+    std::filesystem::remove_all(bin);
+    ASSERT_EQ(result.status, 0);
+    std::vector<Screen> screens = Screens(result);
+    ASSERT_EQ(screens.size(), 3u);
+    const Screen &before = screens[0], &shell = screens[1];
+    if (terminal) {
+      EXPECT_EQ(drive.ReadFile("XTERMRAN"), (bin / "xterm").string() + "|-e|/bin/sh|");
+      // Back at once to the main screen; the "q" typed afterwards is a key of the editor's.
+      ExpectSameMainScreen(shell, before);
+      continue;
+    }
+    EXPECT_EQ(shell.Text(22, 11, 59),
+              " Error occoured while issuing DOS       Press ESC to leave!");
+    EXPECT_EQ(shell.Text(23, 11, 60), std::string(60, ' '));
+    EXPECT_EQ(shell.Text(24, 11, 60),
+              " No terminal program was found for the shell!" + std::string(15, ' '));
+    EXPECT_EQ(shell.Text(21, 10, 1) + shell.Text(21, 71, 1) + shell.Text(25, 10, 1) +
+                  shell.Text(25, 71, 1),
+              "╔╗╚╝");
+    EXPECT_EQ(shell.Attributes(24, 10, 62), Repeat("4F", 62));
+    EXPECT_EQ(shell.Attributes(22, 57, 3), "CFCFCF");  // "ESC" blinks
+    // Around the box, the main screen as it was before the menu.
+    for (int row : {0, 20, 27, 49}) EXPECT_EQ(shell.rows[size_t(row)], before.rows[size_t(row)]);
+    ExpectSameMainScreen(screens[2], before);
+  }
+}
+
 }  // namespace
 }  // namespace editor::testing

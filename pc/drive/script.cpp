@@ -167,6 +167,10 @@ bool ParseCommand(std::string_view line, ScriptCommand& command, std::string& re
                                      : ScriptCommandKind::Midi;
     return noMoreArguments();
   }
+  if (verb == "title") {
+    command.kind = ScriptCommandKind::Title;
+    return noMoreArguments();
+  }
   reason = "unknown command";
   return false;
 }

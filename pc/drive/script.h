@@ -25,6 +25,7 @@ enum class ScriptCommandKind {
   Down,     // down NAME: the keystroke, and the key stays down
   Again,    // again NAME: the typematic repeat of a key that is down
   Up,       // up NAME: the key that is down is let go
+  Title,    // title
 };
 
 struct ScriptCommand {

@@ -150,6 +150,12 @@ void ScriptDriver::Run(Machine& machine, const ScriptCommand& command) {
       Emit(MidiDump(entries));
       return;
     }
+    case ScriptCommandKind::Title: {
+      std::string text;
+      machine.WithLock([&] { text = "title: " + WindowTitleText(machine.Title()) + "\n"; });
+      Emit(text);
+      return;
+    }
     case ScriptCommandKind::Png: {
       std::string error;
       if (!WriteScreenshot(machine, command.path, error)) {

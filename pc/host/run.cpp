@@ -1,5 +1,7 @@
 #include "pc/host/run.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -33,16 +35,35 @@ std::vector<std::string> HostEnvironment() {
   return environment;
 }
 
+// Where the DOS shell runs: NOTEWRIGHT_SHELL_WINDOW=1 in a terminal window of its own, 0 in
+// the program's terminal; unset, `byDefault`.
+bool ShellInTerminalWindow(bool byDefault) {
+  std::string choice = Variable("NOTEWRIGHT_SHELL_WINDOW");
+  if (choice == "1") return true;
+  if (choice == "0") return false;
+  return byDefault;
+}
+
 // SIGTERM, SIGHUP or Ctrl+C in the program's terminal end it as closing the window does: the
 // next key the program waits for finds the close request and runs the program's own orderly
-// end. The program's own flow never polls; this thread does, and asks under the lock.
+// end. The program's own flow never polls; this thread sleeps until the signal (or its stop)
+// and asks under the lock.
 class SignalWatcher {
  public:
-  explicit SignalWatcher(Machine& machine) : machine_(machine), thread_([this] { Watch(); }) {}
-  ~SignalWatcher() { Stop(); }
+  explicit SignalWatcher(Machine& machine) : machine_(machine) {
+    if (::pipe2(stopPipe_, O_CLOEXEC) != 0) stopPipe_[0] = stopPipe_[1] = -1;
+    thread_ = std::thread([this] { Watch(); });
+  }
+  ~SignalWatcher() {
+    Stop();
+    for (int fd : stopPipe_)
+      if (fd >= 0) ::close(fd);
+  }
   void Stop() {
-    running_ = false;
-    if (thread_.joinable()) thread_.join();
+    if (!thread_.joinable()) return;
+    const char byte = 1;
+    if (stopPipe_[1] < 0 || ::write(stopPipe_[1], &byte, 1) != 1) running_ = false;
+    thread_.join();
   }
 
  private:
@@ -52,10 +73,23 @@ class SignalWatcher {
         machine_.WithLock([this] { machine_.RequestClose(); });
         return;
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      pollfd waits[2] = {{InterruptFd(), POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
+      if (waits[0].fd < 0 || waits[1].fd < 0) {
+        // Without the pipes the flag is looked at, as a last resort, 50 times a second.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        continue;
+      }
+      if (::poll(waits, 2, -1) <= 0) continue;
+      if (waits[1].revents & POLLIN) return;
+      // A byte with no request behind it (left from an earlier signal) is read away.
+      char stale[16];
+      if (!InterruptRequested() && ::read(waits[0].fd, stale, sizeof stale) <= 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
     }
   }
   Machine& machine_;
+  int stopPipe_[2] = {-1, -1};
   std::atomic<bool> running_{true};
   std::thread thread_;
 };
@@ -143,12 +177,14 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
     config.deterministic = false;
     // Started from the desktop, with no terminal to type into: the DOS shell gets a terminal
     // window of its own.
-    if (!isatty(STDIN_FILENO)) config.dos.terminalEmulator = "x-terminal-emulator";
+    config.dos.shellInTerminalWindow = ShellInTerminalWindow(!isatty(STDIN_FILENO));
     return RunOnMachine(info, std::move(config), nullptr);
   }
 
   // The script is read and checked whole before anything starts, so a bad line never runs.
   config.deterministic = true;
+  // A scripted run shares its terminal with whoever runs the script, unless told otherwise.
+  config.dos.shellInTerminalWindow = ShellInTerminalWindow(false);
   Script script;
   std::string message;
   if (!LoadScript(scriptPath, script, message)) {

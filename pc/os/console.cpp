@@ -1,10 +1,12 @@
 #include "pc/os/console.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 
 namespace pc {
@@ -23,10 +25,20 @@ std::atomic<bool> cleanupSet{false};
 // whole foreground group, and the program waiting for the child must not take it as its end.
 std::atomic<bool> childRunning{false};
 
+// The self-pipe a waiting thread reads: the handler writes one byte (write is
+// async-signal-safe; a full pipe only means the byte is there already).
+int interruptPipe[2] = {-1, -1};
+
 extern "C" void OnInterrupt(int signal) {
   if (signal == SIGINT && childRunning.load()) return;
   if (interruptCount.fetch_add(1) == 0) {
     firstSignal.store(signal);
+    if (interruptPipe[1] >= 0) {
+      const int saved = errno;
+      const char byte = 1;
+      [[maybe_unused]] ssize_t written = ::write(interruptPipe[1], &byte, 1);
+      errno = saved;
+    }
     return;
   }
   // The second one: the program is not listening. End it as the default action would, leaving
@@ -52,6 +64,13 @@ int TerminalColumns(std::FILE* stream, int fallback) {
 void CatchInterrupt() {
   interruptCount.store(0);
   firstSignal.store(0);
+  if (interruptPipe[0] < 0 && ::pipe2(interruptPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    interruptPipe[0] = interruptPipe[1] = -1;
+  }
+  // A byte left from a signal handled before starts nothing new.
+  char stale[16];
+  while (interruptPipe[0] >= 0 && ::read(interruptPipe[0], stale, sizeof stale) > 0) {
+  }
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
@@ -65,6 +84,10 @@ void CatchInterrupt() {
 
 bool InterruptRequested() {
   return interruptCount.load() > 0;
+}
+
+int InterruptFd() {
+  return interruptPipe[0];
 }
 
 int InterruptSignal() {

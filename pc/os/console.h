@@ -21,6 +21,9 @@ int TerminalColumns(std::FILE* stream, int fallback = 80);
 void CatchInterrupt();
 // Whether one of those signals arrived since CatchInterrupt.
 bool InterruptRequested();
+// A descriptor that becomes readable when one of them arrives (-1 before CatchInterrupt), for
+// a thread that waits for the signal instead of polling the flag.
+int InterruptFd();
 // The first of them (0: none), "SIGINT" and the like for messages, and the status a program
 // ends with after the orderly stop it asked for: 128 + its number, as a shell reports it.
 int InterruptSignal();

@@ -1,12 +1,30 @@
 #include "pc/sdl/audio_out.h"
 
 #include <SDL.h>
+#include <pthread.h>
 #include <time.h>
+
+#include <chrono>
 
 #include "pc/sound/library_log.h"
 #include "pc/sound/synth/embedded_synth.h"
 
 namespace pc {
+namespace {
+
+// How often an awake sleeper looks whether the synthesizer has gone quiet. It only decides
+// when the device pauses; what wakes it is the next message, at once.
+// Four times a second; between two, a stop is looked for every 50 ms.
+constexpr int kStopChecksPerQuietCheck = 5;
+constexpr auto kStopCheckPeriod = std::chrono::milliseconds(50);
+
+int64_t MonotonicNowNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+}  // namespace
 
 AudioOut::AudioOut(EmbeddedSynth& synth, AudioOutOptions options)
     : synth_(synth), options_(std::move(options)) {}
@@ -23,13 +41,45 @@ AudioOut::~AudioOut() {
 void AudioOut::Callback(void* self, uint8_t* stream, int bytes) {
   // The audio thread: no lock, no allocation, no log.
   auto& out = *static_cast<AudioOut*>(self);
-  if (out.options_.followDeviceClock) {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    out.synth_.FollowClock(int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec +
-                           out.machineMinusMonotonicNs_);
+  const int64_t nowNs = MonotonicNowNs();
+  if (out.resumed_.exchange(false, std::memory_order_acq_rel)) {
+    // The sample clock stood still while the device slept: it starts again from now, so that
+    // the message that woke it plays its latency after it was sent, not the sleep's length.
+    out.synth_.StartClock(nowNs + out.machineMinusMonotonicNs_);
+  } else if (out.options_.followDeviceClock) {
+    out.synth_.FollowClock(nowNs + out.machineMinusMonotonicNs_);
   }
-  out.synth_.Render(reinterpret_cast<float*>(stream), bytes / int(2 * sizeof(float)));
+  float* stereo = reinterpret_cast<float*>(stream);
+  const int frames = bytes / int(2 * sizeof(float));
+  out.synth_.Render(stereo, frames);
+  if (out.tap_) out.tap_->Rendered(stereo, frames, nowNs);
+}
+
+void AudioOut::Sleeper() {
+  pthread_setname_np(pthread_self(), "audio sleeper");
+  while (!stopping_.load(std::memory_order_seq_cst)) {
+    if (!synth_.TrySleep()) {
+      for (int check = 0; check < kStopChecksPerQuietCheck; ++check) {
+        if (stopping_.load(std::memory_order_acquire)) return;
+        std::this_thread::sleep_for(kStopCheckPeriod);
+      }
+      continue;
+    }
+    // Stop sets its flag before it wakes the synthesizer: seen here, or its wake sees the sleep.
+    if (stopping_.load(std::memory_order_seq_cst)) {
+      synth_.Wake();
+      return;
+    }
+    // A paused SDL device still runs its thread at the buffer rate, writing silence; a locked
+    // one waits on the lock before its next callback, and the thread sleeps. This thread takes
+    // the lock and gives it back, as the lock requires.
+    SDL_LockAudioDevice(device_);
+    sleeping_.store(true, std::memory_order_release);
+    synth_.WaitWhileAsleep();
+    sleeping_.store(false, std::memory_order_release);
+    resumed_.store(true, std::memory_order_release);
+    SDL_UnlockAudioDevice(device_);
+  }
 }
 
 bool AudioOut::Open(const char* driver) {
@@ -83,10 +133,19 @@ bool AudioOut::Start(int64_t machineNowNs) {
   machineMinusMonotonicNs_ = machineNowNs - (int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec);
   synth_.StartClock(machineNowNs);
   SDL_PauseAudioDevice(device_, 0);
+  if (options_.sleepWhenSilent) {
+    stopping_.store(false, std::memory_order_release);
+    sleeper_ = std::thread([this] { Sleeper(); });
+  }
   return true;
 }
 
 void AudioOut::Stop() {
+  if (sleeper_.joinable()) {
+    stopping_.store(true, std::memory_order_seq_cst);
+    synth_.Wake();
+    sleeper_.join();
+  }
   if (device_) {
     SDL_CloseAudioDevice(device_);  // waits for a callback under way to return
     device_ = 0;

@@ -7,12 +7,17 @@
 
 #include "pc/machine.h"
 #include "pc/sdl/window.h"
+#include "pc/sdl/x11_window.h"
 
 namespace pc {
 namespace {
 
 constexpr int kQuietChecksBeforeIdle = 60;
 constexpr int64_t kIdleCheckPeriodNs = 50'000'000;
+// After five more seconds of a still picture, four times a second: what changes a screen
+// nobody types at (a meter still decaying) has changed by then.
+constexpr int kQuietChecksBeforeStill = kQuietChecksBeforeIdle + 100;
+constexpr int64_t kStillCheckPeriodNs = 250'000'000;
 
 // Room left for the window's title bar and borders when the first size is chosen.
 constexpr int kDecorationAllowance = 64;
@@ -79,7 +84,7 @@ bool WindowFrontend::Open(std::string& error) {
   SDL_Rect usable{0, 0, kBaseWidth, kBaseHeight};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, kBaseWidth, kBaseHeight};
   int scale = WholeScale(usable.w, usable.h - kDecorationAllowance);
-  window_ = SDL_CreateWindow("Notewright", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+  window_ = SDL_CreateWindow(kProgramTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kBaseWidth * scale, kBaseHeight * scale, SDL_WINDOW_RESIZABLE);
   if (!window_) {
     error = std::string("cannot open a window: ") + SDL_GetError();
@@ -180,7 +185,21 @@ bool WindowFrontend::ChildRunning(Machine&) {
   return true;
 }
 
+void WindowFrontend::TitleChanged(Machine&, const TitleState& state) {
+  // Called under the machine's lock: the X request waits for the next wait.
+  pendingTitle_ = WindowTitleText(state);
+}
+
+void WindowFrontend::ApplyTitle() {
+  if (pendingTitle_.empty() || !window_) return;
+  // SDL keeps the title for itself (and for displays other than X); X hears it from us.
+  SDL_SetWindowTitle(window_, pendingTitle_.c_str());
+  SetX11WindowTitle(window_, pendingTitle_.c_str());
+  pendingTitle_.clear();
+}
+
 void WindowFrontend::Pump() {
+  ApplyTitle();
   SDL_Event event;
   bool any = false;
   while (SDL_PollEvent(&event)) {
@@ -269,7 +288,22 @@ void WindowFrontend::TellKeyDownOrUp(const SDL_Event& event) {
 }
 
 void WindowFrontend::ToggleFullscreen() {
-  SDL_SetWindowFullscreen(window_, Fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  // With no window manager nobody moves the window over the display or gives it back its
+  // size afterwards, though SDL lays the picture out as if somebody had: the window does both.
+  const bool unmanaged = UnmanagedX11Window(window_);
+  if (!Fullscreen()) {
+    SDL_GetWindowPosition(window_, &windowedArea_.x, &windowedArea_.y);
+    SDL_GetWindowSize(window_, &windowedArea_.w, &windowedArea_.h);
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_Rect display;
+    if (unmanaged && SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &display) == 0) {
+      PlaceX11Window(window_, display);
+    }
+  } else {
+    SDL_SetWindowFullscreen(window_, 0);
+    if (unmanaged) PlaceX11Window(window_, windowedArea_);
+  }
+  surfaceDrawn_ = false;
   UpdateLayout();
   dirty_ = true;
 }
@@ -297,8 +331,10 @@ void WindowFrontend::PresentIfDue(int64_t nowNs) {
   if (nowNs < nextPresentNs_) return;
   quietChecks_ = PresentNow() ? 0 : quietChecks_ + 1;
   // A screen that has not changed for a second is looked at twenty times a second, not at the
-  // display's rate: an idle editor then hardly wakes.
-  int64_t period = quietChecks_ > kQuietChecksBeforeIdle ? kIdleCheckPeriodNs : presentPeriodNs_;
+  // display's rate, and after five more four times: an idle editor then hardly wakes.
+  int64_t period = quietChecks_ > kQuietChecksBeforeStill  ? kStillCheckPeriodNs
+                   : quietChecks_ > kQuietChecksBeforeIdle ? kIdleCheckPeriodNs
+                                                           : presentPeriodNs_;
   nextPresentNs_ += period;
   if (nextPresentNs_ <= nowNs) nextPresentNs_ = nowNs + period;  // fell behind
 }

@@ -46,6 +46,7 @@ class WindowFrontend : public Frontend {
   void ChildStarting(Machine& machine) override;
   void ChildEnded(Machine& machine) override;
   bool ChildRunning(Machine& machine) override;
+  void TitleChanged(Machine& machine, const TitleState& state) override;
 
   // Handles every pending host event (keys, modifiers, window changes, close) without waiting.
   void Pump();
@@ -68,6 +69,8 @@ class WindowFrontend : public Frontend {
   }
 
  private:
+  // Gives the window the title last handed over, outside the machine's lock.
+  void ApplyTitle();
   void HandleEvent(const SDL_Event& event);
   // Tells the keyboard which physical keys are down, so that the program can see one let go.
   void TellKeyDownOrUp(const SDL_Event& event);
@@ -106,6 +109,7 @@ class WindowFrontend : public Frontend {
   int scale_ = 1;
   SDL_Rect pictureRect_{0, 0, kBaseWidth, kBaseHeight};
   int layoutWidth_ = kBaseWidth, layoutHeight_ = kBaseHeight;  // the area the layout is for
+  SDL_Rect windowedArea_{0, 0, kBaseWidth, kBaseHeight};  // where the window was before full screen
   // The surface path: the frame the surface shows (unscaled), the areas that changed since,
   // and the same in window pixels; a row in the surface's format when it is not 0x00RRGGBB.
   Frame surfaceFrame_;
@@ -131,6 +135,7 @@ class WindowFrontend : public Frontend {
   int quietChecks_ = 0;
   bool childRunning_ = false;
   uint8_t publishedFlags_ = 0xFF;
+  std::string pendingTitle_;  // not yet given to the window; empty when it has it
 };
 
 }  // namespace pc

@@ -23,6 +23,10 @@ struct AudioOutOptions {
   // samples across buffer sizes on SDL's dummy or disk driver, whose clocks run a few percent
   // off, leave it off.
   bool followDeviceClock = false;
+  // Hold the device still while the synthesizer is silent (no voice, no message, its reverb's tail
+  // gone), so that an idle program does not render silence hundreds of times a second; the
+  // next message wakes it.
+  bool sleepWhenSilent = true;
 };
 
 class AudioOutput {

@@ -6,8 +6,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "pc/tests/test_support.h"
 
@@ -159,14 +161,14 @@ std::string TextRow(Machine& machine, int row) {
 // user's shell through its -e option, and the screen says where the shell went.
 TEST(DosExecTest, CommandInterpreterRunsWhereTheScreenSays) {
   struct Case {
-    const char* emulator;
+    bool window;
     std::string arguments, notice;
   } cases[] = {
-      {"", "|", "The DOS shell runs in the terminal this program was started from."},
-      {"x-terminal-emulator", "-e|SHELL|", "The DOS shell runs in a terminal window of its own."},
+      {false, "|", "The DOS shell runs in the terminal this program was started from."},
+      {true, "-e|SHELL|", "The DOS shell runs in a terminal window of its own."},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.emulator);
+    SCOPED_TRACE(c.window);
     ScratchDirectory scratch;
     std::filesystem::create_directory(scratch / "bin");
     WriteScript(scratch / "bin/x-terminal-emulator", 0);
@@ -175,7 +177,7 @@ TEST(DosExecTest, CommandInterpreterRunsWhereTheScreenSays) {
     ScopedVariable searched("PATH", (scratch / "bin") + ":" + (path ? path : "/bin"));
     ScopedVariable shell("SHELL", scratch / "shell.sh");
     MachineConfig config = ConfigFor(scratch.Path());
-    config.dos.terminalEmulator = c.emulator;
+    config.dos.shellInTerminalWindow = c.window;
     Machine machine(config);
     machine.video.SetMode(kTextMode);
     DosResult result = Exec(machine.dos, "C:\\COMMAND.COM");
@@ -196,11 +198,57 @@ TEST(DosExecTest, AMissingTerminalEmulatorMeansNoShell) {
   ScratchDirectory scratch;
   ScopedVariable searched("PATH", (scratch / "empty"));
   MachineConfig config = ConfigFor(scratch.Path());
-  config.dos.terminalEmulator = "x-terminal-emulator";
+  config.dos.shellInTerminalWindow = true;
   Machine machine(config);
   DosResult result = Exec(machine.dos, "C:\\COMMAND.COM");
   EXPECT_TRUE(result.carry);
   EXPECT_EQ(result.ErrorCode(), kDosFileNotFound);
+  EXPECT_TRUE(machine.dos.NoTerminalProgram());
+  // Any other program that is missing is only missing.
+  result = Exec(machine.dos, "C:\\NOWHERE.COM");
+  EXPECT_TRUE(result.carry);
+  EXPECT_FALSE(machine.dos.NoTerminalProgram());
+}
+
+// The terminal programs are tried in their order, each found on PATH and run by its absolute
+// path with its own way of running one program and waiting for it.
+TEST(DosExecTest, TheFirstTerminalProgramFoundOpensTheShellWindow) {
+  struct Case {
+    std::vector<const char*> installed;
+    const char* used;
+    const char* arguments;  // before the shell
+  } cases[] = {
+      {{"kitty", "xterm", "x-terminal-emulator"}, "x-terminal-emulator", "-e|"},
+      {{"kitty", "xterm"}, "xterm", "-e|"},
+      {{"kitty", "foot", "gnome-terminal"}, "gnome-terminal", "--wait|--|"},
+      {{"kitty", "alacritty", "konsole"}, "konsole", "--nofork|-e|"},
+      {{"kitty", "foot", "xfce4-terminal"}, "xfce4-terminal", "--disable-server|-x|"},
+      {{"kitty", "alacritty", "foot"}, "foot", ""},
+      {{"kitty", "alacritty"}, "alacritty", "-e|"},
+      {{"kitty"}, "kitty", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.used);
+    ScratchDirectory scratch;
+    std::filesystem::create_directory(scratch / "bin");
+    // Each stub says who it is, then its arguments.
+    const std::string bin = scratch / "bin";
+    for (const char* name : c.installed) {
+      std::ofstream(bin + "/" + name) << "#!/bin/sh\nprintf '%s|' \"$0\" \"$@\" > ran.txt\n";
+      std::filesystem::permissions(bin + "/" + name, std::filesystem::perms::owner_all);
+    }
+    ScopedVariable searched("PATH", bin);
+    ScopedVariable shell("SHELL", "/bin/true");
+    MachineConfig config = ConfigFor(scratch.Path());
+    config.dos.shellInTerminalWindow = true;
+    config.dos.echoToStdout = false;
+    Machine machine(config);
+    machine.video.SetMode(kTextMode);
+    DosResult result = Exec(machine.dos, "C:\\COMMAND.COM");
+    ASSERT_FALSE(result.carry) << result.ErrorCode();
+    EXPECT_EQ(ReadHostFile(scratch / "ran.txt"),
+              bin + "/" + c.used + "|" + c.arguments + "/bin/true|");
+  }
 }
 
 // A front-end that has work while a child runs is called until the child ends; one that has

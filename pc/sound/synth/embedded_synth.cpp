@@ -157,9 +157,14 @@ void EmbeddedSynth::Send(const MidiMessage& message) {
 }
 
 bool EmbeddedSynth::TrySend(const MidiMessage& message) {
-  if (queue_.Push(message)) return true;
-  dropped_.fetch_add(1, std::memory_order_relaxed);
-  return false;
+  if (!queue_.Push(message)) {
+    dropped_.fetch_add(1, std::memory_order_relaxed);
+    return false;
+  }
+  sent_.fetch_add(1, std::memory_order_seq_cst);
+  // A sleeping output is woken: a store and a futex wake, which never wait.
+  if (asleep_.load(std::memory_order_seq_cst)) Wake();
+  return true;
 }
 
 void EmbeddedSynth::Silence() {
@@ -216,6 +221,8 @@ void EmbeddedSynth::StartClock(int64_t machineNowNs) {
 
 void EmbeddedSynth::Render(float* stereo, int frames) {
   if (frames <= 0) return;
+  // Read before the queue: every message counted here is in the queue or applied already.
+  const uint64_t sentBefore = sent_.load(std::memory_order_acquire);
   const Sb16Mixer* mixer = mixer_.load(std::memory_order_acquire);
   const MixerLevels levels = mixer ? mixer->Levels() : MixerLevels{};
   const bool ready = Ready();
@@ -262,6 +269,7 @@ void EmbeddedSynth::Render(float* stereo, int frames) {
   }
   output_.Process(stereo, frames, levels);
   published_.store(position_, std::memory_order_release);
+  PublishQuiet(sentBefore);
 }
 
 void EmbeddedSynth::RenderSynth(float* stereo, int frames) {

@@ -105,6 +105,19 @@ class EmbeddedSynth : public MidiSink {
   // Blocks the message mapping has moved so far to follow the device (tests, diagnostics).
   int64_t ClockCorrectionFrames() const { return correctionFrames_; }
 
+  // --- Sleeping while silent: the audio output's own thread asks, the senders wake it. The
+  // synthesizer is quiet when it has sounded nothing for a second (no voice, its reverb's tail
+  // gone) and every message sent has been applied.
+  // The audio output's thread: true when the synthesizer is quiet and nothing has been sent
+  // since; from then on every Send wakes WaitWhileAsleep. False: stay awake.
+  bool TrySleep();
+  // Blocks the calling thread (the one that TrySleep answered true) until a message is sent
+  // or Wake is called.
+  void WaitWhileAsleep();
+  // Ends a sleep from outside (the output is stopping).
+  void Wake();
+  bool Asleep() const { return asleep_.load(std::memory_order_acquire); }
+
   // The output stage follows this chip's MIDI, master, gain, treble and bass registers. The
   // mixer must outlive the synthesizer (or be detached with nullptr).
   void AttachMixer(const Sb16Mixer* mixer) { mixer_.store(mixer, std::memory_order_release); }
@@ -144,6 +157,15 @@ class EmbeddedSynth : public MidiSink {
 
   SpscQueue<MidiMessage, kQueueCapacity> queue_;
   std::atomic<uint64_t> dropped_{0};
+  // The sleep's hand-shake: messages sent so far; the count the audio side had seen when it
+  // last found itself quiet with the queue empty (-1: not quiet); the sleeper's flag and the
+  // word it waits on.
+  std::atomic<uint64_t> sent_{0};
+  std::atomic<int64_t> quietAtSent_{-1};
+  std::atomic<bool> asleep_{false};
+  std::atomic<uint32_t> wakeWord_{0};
+  // Called at the end of Render on the audio thread.
+  void PublishQuiet(uint64_t sentBefore);
   std::atomic<bool> silenceRequested_{false};
 
   // Audio side only.
