@@ -7,7 +7,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "pc/dos_api/dos_calls.h"
@@ -69,6 +71,16 @@ class EarlyEnd : public testing::Test {
   void SetUp() override {
     if (!std::getenv("NOTEWRIGHT_XVFB")) GTEST_SKIP() << "runs under xvfb-run (see CMakeLists)";
     unsetenv("NOTEWRIGHT_DRIVE");
+    // The window must be a real one on the X server, not SDL's offscreen stand-in: a dummy
+    // video driver left in the environment would let every test here pass without a window.
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    const char* driver = SDL_GetCurrentVideoDriver();
+    std::string used = driver ? driver : "none";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    ASSERT_EQ(used, "x11");
+    const char* display = std::getenv("DISPLAY");
+    std::printf("connected to the X server at %s through SDL's x11 driver\n",
+                display ? display : "(DISPLAY unset)");
   }
 };
 
