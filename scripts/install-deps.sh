@@ -12,9 +12,10 @@ packages=(
   vgabios console-data
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
-  xvfb xauth
+  xvfb xauth x11-utils x11-apps
   python3-mido
-  zlib1g-dev desktop-file-utils man-db
+  zlib1g-dev desktop-file-utils man-db shared-mime-info
+  stress
 )
 
 missing=()
