@@ -100,9 +100,11 @@ TEST_F(EarlyEnd, OrderlyEndClosesTheWindowAtOnce) {
 }
 
 bool farewellSaid = false;
+std::atomic<bool> waitingForKeys{false};
 
 int WaitForKeysForever(Machine& machine) {
   machine.SetCloseHandler([] { farewellSaid = true; });
+  waitingForKeys = true;
   for (;;) machine.ReadKey();
 }
 
@@ -110,8 +112,11 @@ int WaitForKeysForever(Machine& machine) {
 // window does: through the program's own orderly end, with the shell's status for the signal.
 TEST_F(EarlyEnd, SigtermEndsThroughTheOrderlyEnd) {
   farewellSaid = false;
+  waitingForKeys = false;
+  // The signal comes once the program runs and waits for its keys, however long the window
+  // took to open.
   std::thread sender([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    while (!waitingForKeys.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ::kill(::getpid(), SIGTERM);
   });
   char name[] = "sigterm";
