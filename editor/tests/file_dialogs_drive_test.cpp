@@ -204,21 +204,23 @@ TEST_P(SavedFile, HoldsTheHeaderAsTheLayoutGivesIt) {
 
   std::string bytes = drive.ReadFile(c.file);
   ASSERT_EQ(bytes.size(), 12288u) << c.what;
-  bool sameDay = false;
-  for (const LocalDate& day : {before, after}) {
+  // Dated with the day the save ran on: that of the session's start or, should it run across
+  // midnight, of its end.
+  auto expectedOn = [&](const LocalDate& day) {
     TrackBytes expected = FreshSoundtrack(day.year, day.month, day.day);
     expected.PutText(0x0F, 32, c.title);
     expected.PutText(0x2F, 32, c.composer);
     expected.Put16(0x2D53, c.gmMode);
     expected.Put16(0x2D55, c.instrumentSet);
-    if (bytes == expected.Bytes()) sameDay = true;
-    if (day.day == after.day) {
-      for (size_t i = 0; i < bytes.size(); ++i) {
-        ASSERT_EQ(uint8_t(bytes[i]), uint8_t(expected.header[i])) << c.what << ", byte " << i;
-      }
-    }
+    return expected;
+  };
+  if (bytes == expectedOn(before).Bytes() || bytes == expectedOn(after).Bytes()) return;
+  // Neither: the first byte that differs from the end's day says where.
+  TrackBytes expected = expectedOn(after);
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    ASSERT_EQ(uint8_t(bytes[i]), uint8_t(expected.header[i])) << c.what << ", byte " << i;
   }
-  EXPECT_TRUE(sameDay);
+  ADD_FAILURE() << c.what << ": the file is neither day's";
 }
 
 INSTANTIATE_TEST_SUITE_P(
