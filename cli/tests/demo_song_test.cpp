@@ -47,7 +47,7 @@ TEST(DemoSong, PlaysToItsStop) {
   // `info` counts the same run: no loop, its seconds those of the interrupt that stopped it.
   ToolRun info = RunNotewright({"info", "DEMO.TRK"}, dir.Path());
   ASSERT_EQ(info.status, 0) << info.err;
-  EXPECT_EQ(info.out.find("loop"), std::string::npos) << info.out;
+  EXPECT_FALSE(std::regex_search(info.out, std::regex("[Ll]oop"))) << info.out;
   std::smatch length;
   ASSERT_TRUE(
       std::regex_search(info.out, length, std::regex("Length: +([0-9]+) rows, ([0-9.]+) s")))
