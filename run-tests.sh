@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: once in a normal build and once under
 # AddressSanitizer and UndefinedBehaviorSanitizer; the real-time tests (timer thread, the
-# synthesizer's queue and audio callback, playback into the synthesizer) also run under
-# ThreadSanitizer. Also checks the formatting.
+# synthesizer's queue and audio callback, playback into the synthesizer and through JACK, the
+# sound devices, the journal's sync thread) also run under ThreadSanitizer. Every benchmark runs
+# once briefly. Also checks the formatting.
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
 "$top/scripts/install-deps.sh"
@@ -22,16 +23,49 @@ jobs=$(nproc 2>/dev/null || echo 2)
 echo "== build and test"
 "$top/scripts/build.sh" "$top/build-test"
 ctest --test-dir "$top/build-test" --output-on-failure -j"$jobs" --timeout 600
+# The window tests say which X server they reached; a run that never connected shows here.
+echo "-- the X window tests:"
+grep -h "connected to the X server" "$top/build-test/Testing/Temporary/LastTest.log" | sort | uniq -c
+grep -q "connected to the X server" "$top/build-test/Testing/Temporary/LastTest.log" ||
+  echo "   (none connected: every X window test was skipped)"
+
+echo "== every benchmark once, briefly"
+"$top/scripts/bench-smoke.sh" "$top/build-test" > "$top/build-test/bench-smoke.log" 2>&1 || {
+  cat "$top/build-test/bench-smoke.log"
+  exit 1
+}
+grep -E "^-- |benchmark smoke run" "$top/build-test/bench-smoke.log"
 
 echo "== the real-time tests with ThreadSanitizer"
 "$top/scripts/build.sh" "$top/build-tsan" -DNOTEWRIGHT_THREAD_SANITIZE=ON -DNOTEWRIGHT_BENCH=OFF \
-  --target pc_tests synth_tests timing_tests
-# FluidSynth's OpenMP sample loader and JACK's cross-process hand-over are not instrumented.
+  --target pc_tests synth_tests sound_tests timing_tests state_sync_tests
+# FluidSynth's OpenMP sample loader and libjack are not instrumented: only calls made from
+# inside those libraries are left out (tsan.supp).
 export TSAN_OPTIONS="suppressions=$top/pc/sound/synth/tests/tsan.supp halt_on_error=1"
-"$top/build-tsan/pc/tests/pc_tests" --gtest_brief=1
-"$top/build-tsan/pc/sound/synth/tests/synth_tests" --gtest_brief=1
-# The JACK runs measure against another process's clock, which the sanitizer's slowness upsets.
-"$top/build-tsan/tests/timing/timing_tests" --gtest_brief=1 --gtest_filter=-*Jack*
+# Runs a test program under the sanitizer; prints its failures, or its count of tests passed
+# and the name of every test that skipped itself.
+tsan_run() {
+  local out status
+  out=$(mktemp)
+  "$@" > "$out" 2>&1 && status=0 || status=$?
+  if [ "$status" -ne 0 ]; then
+    cat "$out"
+    rm -f "$out"
+    echo "ThreadSanitizer stage: $(basename "$1") FAILED (exit $status)"
+    return 1
+  fi
+  local passed skipped
+  passed=$(grep -c '^\[       OK \]' "$out" || true)
+  skipped=$(grep -c '^\[  SKIPPED \] [A-Za-z_/]*\.[A-Za-z_/0-9]* (' "$out" || true)
+  echo "$(basename "$1"): $passed passed, $skipped skipped"
+  grep '^\[  SKIPPED \] [A-Za-z_/]*\.[A-Za-z_/0-9]* (' "$out" | sed 's/^/   /' || true
+  rm -f "$out"
+}
+tsan_run "$top/build-tsan/pc/tests/pc_tests"
+tsan_run "$top/build-tsan/pc/sound/synth/tests/synth_tests"
+tsan_run "$top/build-tsan/pc/sound/tests/sound_tests"
+tsan_run "$top/build-tsan/tests/timing/timing_tests"
+tsan_run "$top/build-tsan/tests/state_sync/state_sync_tests"
 unset TSAN_OPTIONS
 
 echo "== build and test with AddressSanitizer and UndefinedBehaviorSanitizer"

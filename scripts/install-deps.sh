@@ -16,6 +16,7 @@ packages=(
   python3-mido
   zlib1g-dev desktop-file-utils man-db
   lintian appstream dpkg-dev shared-mime-info
+  stress
 )
 
 missing=()

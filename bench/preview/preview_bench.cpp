@@ -8,14 +8,17 @@
 // alone), and the handling time. Beside it: the goal (one buffer and one 64-frame block,
 // "vsGoal") and the same note sent on the tick grid as playback sends it ("vsTickGrid").
 //
-// Key to screen: the handling of a note key and the redraw of both views, beside one frame at
-// 60 Hz ("frameShare") and against copying the same screen rows ("vsRowCopy").
+// Key to screen: the handling of a note key and the one redraw of both views that follows it in
+// the editor's loop, beside one frame at 60 Hz ("frameShare") and against copying the same
+// screen rows once ("vsRowCopy").
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "editor/editor.h"
@@ -41,27 +44,31 @@ float Magnitude(const std::vector<float>& stereo, size_t frame) {
   return std::fabs(stereo[2 * frame]) + std::fabs(stereo[2 * frame + 1]);
 }
 
-// Feeds the editor one key at a time; the loop is left after each, with the key handled.
-class OneKey : public pc::Frontend {
+// Feeds the editor's loop the keys it is given, one each time it waits for a key, as a user
+// types them; once they are used up the loop is left. The moment each key was handed over is
+// kept, for the handling time.
+class KeyFeed : public pc::Frontend {
  public:
   struct Handled {};
   void WaitForKey(pc::Machine& machine) override {
-    if (pending_) {
-      pending_ = false;
-      machine.keyboard.Push(key_);
-      return;
-    }
-    throw Handled{};
+    if (next_ == keys_.size()) throw Handled{};
+    if (beforeEach_) beforeEach_();
+    delivered_ = Clock::now();
+    machine.keyboard.Push(keys_[next_++]);
   }
   void WaitFrame(pc::Machine&) override {}
-  void Next(pc::BiosKey key) {
-    key_ = key;
-    pending_ = true;
+  void Feed(std::vector<pc::BiosKey> keys, std::function<void()> beforeEach) {
+    keys_ = std::move(keys);
+    next_ = 0;
+    beforeEach_ = std::move(beforeEach);
   }
+  Clock::time_point Delivered() const { return delivered_; }
 
  private:
-  pc::BiosKey key_;
-  bool pending_ = false;
+  std::vector<pc::BiosKey> keys_;
+  size_t next_ = 0;
+  std::function<void()> beforeEach_;
+  Clock::time_point delivered_;
 };
 
 // The editor on a new soundtrack with one pattern, its cursor on the note of track 1, the
@@ -77,20 +84,28 @@ struct NoteKeyRig {
     editor.pattern.cursorColumn = 4;
     rig.machine.SetFrontend(&keys);
   }
-  // One note key through the cell mode's loop, as a user presses it.
-  void Press(char note) {
-    keys.Next(pc::BiosKey{uint8_t(note), 0x1E});
+  // The note keys typed one after the other into the cell mode's loop, each on row 0, as a
+  // user presses them: the loop is entered once, so each key costs what it costs a user (its
+  // handling and one redraw of the views), not a second redraw on entering the loop again.
+  // The handling time of the last key, from the moment it was handed to the loop until the
+  // loop waits for the next.
+  double Type(const std::string& notes) {
+    std::vector<pc::BiosKey> typed;
+    for (char note : notes) typed.push_back(pc::BiosKey{uint8_t(note), 0x1E});
+    keys.Feed(typed, [this] { rig.editor.pattern.cursorRow = 0; });
     try {
       editor::PatternEditor(rig.editor);
-    } catch (const OneKey::Handled&) {
+    } catch (const KeyFeed::Handled&) {
     }
+    const double handling = Seconds(Clock::now() - keys.Delivered());
     rig.editor.pattern.cursorRow = 0;
+    return handling;
   }
 
   editor::testing::EditorRig rig;
   pc::MidiRouter router;
   pc::Mpu401 mpu;
-  OneKey keys;
+  KeyFeed keys;
 };
 
 // The frames of FluidSynth's own attack for the previewed piano note, to the threshold.
@@ -125,9 +140,7 @@ Latency OnePress(NoteKeyRig& keys, pc::EmbeddedSynth& synth, int bufferFrames, i
   keys.rig.editor.patternEditing.previewNote = 0;
   for (int i = 0; i < kRateHz / bufferFrames; ++i) synth.Render(out.data(), bufferFrames);
   const int64_t callbackFrame = synth.FramePosition();
-  Clock::time_point start = Clock::now();
-  keys.Press('a');
-  double handling = Seconds(Clock::now() - start);
+  double handling = keys.Type("a");
   int64_t onset = -1;
   for (int n = 0; n < 400 && onset < 0; ++n) {
     int64_t first = synth.FramePosition();
@@ -139,7 +152,7 @@ Latency OnePress(NoteKeyRig& keys, pc::EmbeddedSynth& synth, int bufferFrames, i
       }
     }
   }
-  keys.Press(' ');  // releases the preview
+  keys.Type(" ");  // releases the preview
   Latency latency;
   if (onset < 0) {
     latency.seconds = -1;
@@ -210,8 +223,10 @@ void BM_KeyToScreen(benchmark::State& state) {
   double perKey = 0, copy = 0;
   for (auto _ : state) {
     constexpr int kKeys = 2000;
+    std::string notes;
+    for (int i = 0; i < kKeys; ++i) notes += "asdfghj"[i % 7];
     Clock::time_point start = Clock::now();
-    for (int i = 0; i < kKeys; ++i) keys.Press("asdfghj"[i % 7]);
+    keys.Type(notes);
     perKey = Seconds(Clock::now() - start) / kKeys;
     start = Clock::now();
     for (int i = 0; i < kKeys; ++i) {

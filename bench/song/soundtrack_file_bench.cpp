@@ -39,6 +39,9 @@ struct Bench {
     config.dos.echoToStdout = false;
     machine = std::make_unique<pc::Machine>(config);
     pc::dos::Resize(machine->dos, machine->dos.PspSegment(), config.dos.imageParagraphs);
+    // The editor turns DOS's verify flag on at start-up and saves with it on: every save then
+    // reaches the disk before the close returns.
+    pc::dos::SetVerify(machine->dos, 1);
 
     // A busy song: every pattern with notes, effects and some marker bytes.
     std::mt19937 random(64);
@@ -68,12 +71,15 @@ Bench& Shared() {
 }
 
 // Reference "host write": the header and every pattern compressed with the song layer's own
-// code into one buffer, written to a fresh host file with one write.
+// code into one buffer, written with one write as a safe replacement of the file, as the DOS
+// save with verify on makes it: a temporary file written, synced, closed and renamed over the
+// old one, then the directory synced.
 void HostWriteReference(benchmark::State& state) {
   Bench& b = Shared();
   std::vector<uint8_t> file(song::kMaxSoundtrackFileBytes);
   std::array<uint8_t, song::kMaxPatternCodeBytes> code;
   const std::string to = (b.dir / "HOST.TRK").string();
+  const std::string temporary = (b.dir / ".HOST.TRK.part").string();
   for (auto _ : state) {
     std::memcpy(file.data(), b.track.header.Data(), song::header::kSize);
     size_t length = song::header::kSize;
@@ -82,10 +88,16 @@ void HostWriteReference(benchmark::State& state) {
       std::memcpy(file.data() + length, code.data(), n);
       length += n;
     }
-    int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int out = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ssize_t put = write(out, file.data(), length);
+    bool synced = fsync(out) == 0;
     close(out);
-    if (put != ssize_t(b.fileBytes)) state.SkipWithError("host write failed");
+    bool renamed = rename(temporary.c_str(), to.c_str()) == 0;
+    int directory = open(b.dir.c_str(), O_RDONLY | O_DIRECTORY);
+    fsync(directory);
+    close(directory);
+    if (put != ssize_t(b.fileBytes) || !synced || !renamed)
+      state.SkipWithError("host write failed");
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(b.fileBytes));
 }
@@ -159,7 +171,9 @@ int main(int argc, char** argv) {
   std::printf(
       "References, run in this process:\n"
       "  HostWriteReference: the header and the 64 patterns compressed by the song layer's code\n"
-      "    into one buffer, written to a host file with one write.\n"
+      "    into one buffer, written with one write to a temporary file that is synced, closed\n"
+      "    and renamed over the old one, the directory synced: the DOS save with verify on, as\n"
+      "    the editor saves.\n"
       "  HostReadReference: the file read with one host read, the header copied and the 64\n"
       "    patterns expanded by the song layer's code.\n");
   RatioReporter reporter;

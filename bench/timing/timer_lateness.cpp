@@ -1,7 +1,8 @@
 // How late the timer interrupt runs on a real-time machine while the player plays: every
 // interrupt's deadline against the moment its handler was entered (the timer thread's wake-up
 // plus the wait for the interrupt lock), and how long the handler took. Reports the median,
-// the 99th percentile and the maximum.
+// the 99th percentile and the maximum; ends with status 1 when the handler did not run at the
+// player's rate or ran before a deadline, for then nothing was measured.
 //
 //   timer_lateness [--seconds=30] [--sink=synth|discard] [--load=N]
 //
@@ -21,6 +22,7 @@
 #include "pc/dos_api/dos_calls.h"
 #include "pc/host/host_session.h"
 #include "pc/machine.h"
+#include "pc/timer.h"
 #include "player/player.h"
 #include "song/soundtrack.h"
 
@@ -200,5 +202,17 @@ int main(int argc, char** argv) {
               options.discard ? "discarding sink" : "embedded synthesizer", options.load);
   Report("lateness", lateness);
   Report("handler", handler);
-  return count > 0 ? 0 : 1;
+  // A measurement that cannot be one fails: the handler must have run at the player's rate for
+  // the whole run (a quarter may be lost to a machine too busy to wake the timer thread, none
+  // may be added), and never before its deadline.
+  const double expected = options.seconds * pc::kTimerClockHz / player::kFastDivisor;
+  bool sound = double(count) >= 0.75 * expected && double(count) <= expected + 2;
+  if (!sound) {
+    std::printf("FAIL: %zu interrupts where %.0f were due\n", count, expected);
+  }
+  if (!lateness.empty() && *std::min_element(lateness.begin(), lateness.end()) < 0) {
+    std::printf("FAIL: an interrupt ran before its deadline\n");
+    sound = false;
+  }
+  return sound ? 0 : 1;
 }

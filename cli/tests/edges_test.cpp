@@ -135,10 +135,11 @@ TEST_F(EdgesTest, OutputsAreCheckedThenWrittenThroughOrDirectly) {
   ASSERT_GE(midi.size(), 4u);
   EXPECT_EQ(std::string(midi.begin(), midi.begin() + 4), "MThd");
 
-  // A FIFO and standard output are written to as they are.
+  // A FIFO and standard output are written to as they are. The reader is waited for, so its
+  // copy is whole when it is compared.
   const std::string fifo = "cd '" + dir_.Path().string() +
-                           "' && (cat pipe > from-pipe.mid &) && '" + NOTEWRIGHT_BINARY +
-                           "' export good.trk pipe && sleep 0.2";
+                           "' && { cat pipe > from-pipe.mid & reader=$!; '" + NOTEWRIGHT_BINARY +
+                           "' export good.trk pipe; status=$?; wait $reader && exit $status; }";
   EXPECT_EQ(std::system(fifo.c_str()), 0);
   EXPECT_EQ(ReadFile(dir_ / "from-pipe.mid"), midi);
   const std::string out = "cd '" + dir_.Path().string() + "' && '" + NOTEWRIGHT_BINARY +
@@ -200,9 +201,13 @@ TEST_F(EdgesTest, AnUnreadableInputAndAReadOnlyDirectoryAreRefused) {
 // the wait, with its status, and nothing is written.
 TEST_F(EdgesTest, ASignalEndsTheWaitForAReaderOfAFifo) {
   ASSERT_EQ(mkfifo((dir_ / "unread").c_str(), 0600), 0);
-  const std::string script = "cd '" + dir_.Path().string() + "'\n'" + NOTEWRIGHT_BINARY +
-                             "' export good.trk unread 2> err.txt &\npid=$!\nsleep 0.3\n" +
-                             "kill -TERM $pid\nwait $pid\n";
+  // The signal comes once the tool waits for the reader (it sleeps in poll), not at a guessed
+  // moment that a slow start could still be before it.
+  const std::string script =
+      "cd '" + dir_.Path().string() + "'\n'" + NOTEWRIGHT_BINARY +
+      "' export good.trk unread 2> err.txt &\npid=$!\n" +
+      "until grep -q poll /proc/$pid/wchan 2>/dev/null; do sleep 0.01; done\n" +
+      "kill -TERM $pid\nwait $pid\n";
   WriteFile(dir_ / "wait.sh", std::vector<uint8_t>(script.begin(), script.end()));
   // A second TERM from the timeout would end it too, with the same status: 124 says it hung.
   int raw = std::system(("timeout 20 sh '" + (dir_ / "wait.sh").string() + "'").c_str());

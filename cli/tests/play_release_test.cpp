@@ -1,11 +1,18 @@
-// `notewright play` stopped by a signal at random moments, from its start on: every note that
-// reached the MIDI port is released before the program ends. The port is a JACK client of the
+// `notewright play` stopped by SIGINT, SIGTERM or SIGHUP while the music plays and at random
+// moments from its start on: the status is the signal's, and every note that reached the MIDI
+// port is released before the program ends. The port is a JACK client of the
 // test's own on a private server.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <random>
+#include <string>
 #include <thread>
 
 #include "test_song.h"
@@ -34,6 +41,37 @@ std::string StillSounding(const testsupport::JackReceiver& receiver) {
   return sounding;
 }
 
+// `notewright play busy.trk --loops 100` in `directory`, its MIDI into the test's JACK client,
+// started directly (a shell would start it with SIGINT ignored). Its pid, or -1.
+pid_t StartPlay(const std::filesystem::path& directory) {
+  const pid_t child = ::fork();
+  if (child != 0) return child;
+  if (::chdir(directory.c_str()) != 0) ::_exit(126);
+  ::setenv("NOTEWRIGHT_MIDI_OUT", "jack:nwcatch", 1);
+  const int quiet = ::open("/dev/null", O_RDWR);
+  ::dup2(quiet, 0);
+  ::dup2(quiet, 1);
+  ::dup2(quiet, 2);
+  ::execl(NOTEWRIGHT_BINARY, NOTEWRIGHT_BINARY, "play", "busy.trk", "--loops", "100", nullptr);
+  ::_exit(127);
+}
+
+// The child's status as a shell gives it (128 + the signal that ended it); after `seconds` it
+// is killed and -1 returned.
+int WaitForEnd(pid_t child, int seconds) {
+  auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  int raw = 0;
+  while (::waitpid(child, &raw, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > giveUp) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &raw, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+}
+
 TEST(PlayRelease, SignalAtAnyMomentReleasesEveryNote) {
   if (!testsupport::JackTestServer::Installed()) GTEST_SKIP() << "jackd is not installed";
   testsupport::JackTestServer server;
@@ -51,30 +89,44 @@ TEST(PlayRelease, SignalAtAnyMomentReleasesEveryNote) {
   song.Order({0, song::kOrderGoTo});
   WriteFile(dir / "busy.trk", song.Bytes());
 
+  // The first three runs signal once the music is heard (a note-on has come, then up to 0.3 s
+  // more), one run for each signal the tool stops on; the others at a random moment from the
+  // start, the loading of the samples included.
+  struct Signal {
+    int number;
+    int status;
+  };
+  const Signal signals[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
   std::mt19937 random(1222);
   int judged = 0, withNotes = 0;
-  for (int run = 0; run < 8; ++run) {
+  for (int run = 0; run < 9; ++run) {
     receiver.Reset();
-    const char* signal = run % 2 ? "TERM" : "INT";
-    const int delayMs = run < 2 ? 400 : int(300 + random() % 1500);
-    SCOPED_TRACE(std::string(signal) + " after " + std::to_string(delayMs) + " ms");
-    const std::string script = "cd '" + dir.Path().string() +
-                               "'\nNOTEWRIGHT_MIDI_OUT=jack:nwcatch '" NOTEWRIGHT_BINARY
-                               "' play busy.trk --loops 100 > /dev/null 2>&1 &\npid=$!\nsleep " +
-                               std::to_string(delayMs / 1000.0) + "\nkill -" + signal +
-                               " $pid\nwait $pid\n";
-    WriteFile(dir / "play.sh", std::vector<uint8_t>(script.begin(), script.end()));
-    int raw = std::system(("timeout 60 sh '" + (dir / "play.sh").string() + "'").c_str());
-    ASSERT_TRUE(WIFEXITED(raw));
-    EXPECT_EQ(WEXITSTATUS(raw), std::string(signal) == "INT" ? 130 : 143);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the last cycle's events
+    const Signal signal = signals[run % 3];
+    const bool afterNotes = run < 3;
+    const int delayMs = afterNotes ? int(random() % 300) : int(random() % 1800);
+    SCOPED_TRACE(std::string(strsignal(signal.number)) + " " + std::to_string(delayMs) + " ms " +
+                 (afterNotes ? "after the first note" : "after the start"));
+    const pid_t child = StartPlay(dir.Path());
+    ASSERT_GT(child, 0);
+    if (afterNotes) {
+      ASSERT_TRUE(receiver.WaitForNoteOn(30)) << "no note came";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    ::kill(child, signal.number);
+    int status = WaitForEnd(child, 60);
+    // The shell's status: the tool's own exit code, or the signal's when it came before the
+    // tool's handler was in place.
+    EXPECT_EQ(status, signal.status);
+    // Whatever the tool's port held when it ended has reached the receiver once the server has
+    // run a few more cycles.
+    ASSERT_TRUE(receiver.WaitCycles(4));
     if (receiver.Xruns() > 0) continue;  // a late server may have dropped events: not judged
     ++judged;
     if (!receiver.NoteOns().empty()) ++withNotes;
     EXPECT_EQ(StillSounding(receiver), "") << receiver.Count() << " events";
   }
   EXPECT_GT(judged, 0);
-  EXPECT_GT(withNotes, 0) << "no run got as far as its notes";
+  EXPECT_GT(withNotes, 0) << "no judged run got as far as its notes";
 }
 
 }  // namespace

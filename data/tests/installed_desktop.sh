@@ -63,14 +63,15 @@ done
 grep -q '<svg' "$prefix/share/icons/hicolor/scalable/apps/notewright.svg" || fail "no scalable icon"
 
 # The MIME type: the database tool accepts the package and files .TRK soundtracks under it.
+# Without the tool (Debian's shared-mime-info) the check cannot be made: that fails, not passes.
 mime=$prefix/share/mime
 [ -f "$mime/packages/notewright.xml" ] || fail "no MIME package"
-if command -v update-mime-database >/dev/null; then
-  XDG_DATA_DIRS="$prefix/share:${XDG_DATA_DIRS:-/usr/local/share:/usr/share}" \
-    update-mime-database "$mime" 2>&1 | (! grep .) || fail "update-mime-database complained"
-  grep -q 'audio/x-notewright-soundtrack:\*\.trk' "$mime/globs" || fail "no glob for .trk"
-  grep -q 'Notewright soundtrack' "$mime/audio/x-notewright-soundtrack.xml" || fail "no type"
-fi
+command -v update-mime-database >/dev/null ||
+  fail "update-mime-database is not installed (shared-mime-info)"
+XDG_DATA_DIRS="$prefix/share:${XDG_DATA_DIRS:-/usr/local/share:/usr/share}" \
+  update-mime-database "$mime" 2>&1 | (! grep .) || fail "update-mime-database complained"
+grep -q 'audio/x-notewright-soundtrack:\*\.trk' "$mime/globs" || fail "no glob for .trk"
+grep -q 'Notewright soundtrack' "$mime/audio/x-notewright-soundtrack.xml" || fail "no type"
 
 for page in notewright notewright-setup; do
   [ -f "$prefix/share/man/man1/$page.1" ] || fail "no manual page $page"

@@ -204,21 +204,23 @@ TEST_P(SavedFile, HoldsTheHeaderAsTheLayoutGivesIt) {
 
   std::string bytes = drive.ReadFile(c.file);
   ASSERT_EQ(bytes.size(), 12288u) << c.what;
-  bool sameDay = false;
-  for (const LocalDate& day : {before, after}) {
+  // Dated with the day the save ran on: that of the session's start or, should it run across
+  // midnight, of its end.
+  auto expectedOn = [&](const LocalDate& day) {
     TrackBytes expected = FreshSoundtrack(day.year, day.month, day.day);
     expected.PutText(0x0F, 32, c.title);
     expected.PutText(0x2F, 32, c.composer);
     expected.Put16(0x2D53, c.gmMode);
     expected.Put16(0x2D55, c.instrumentSet);
-    if (bytes == expected.Bytes()) sameDay = true;
-    if (day.day == after.day) {
-      for (size_t i = 0; i < bytes.size(); ++i) {
-        ASSERT_EQ(uint8_t(bytes[i]), uint8_t(expected.header[i])) << c.what << ", byte " << i;
-      }
-    }
+    return expected;
+  };
+  if (bytes == expectedOn(before).Bytes() || bytes == expectedOn(after).Bytes()) return;
+  // Neither: the first byte that differs from the end's day says where.
+  TrackBytes expected = expectedOn(after);
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    ASSERT_EQ(uint8_t(bytes[i]), uint8_t(expected.header[i])) << c.what << ", byte " << i;
   }
-  EXPECT_TRUE(sameDay);
+  ADD_FAILURE() << c.what << ": the file is neither day's";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -339,26 +341,39 @@ TEST(SaveAndLoad, ASavedSoundtrackLoadsBackTheSameInAFreshRun) {
   TrackBytes hand = RichSoundtrack();
   drive.WriteFile("HAND.TRK", hand.Bytes());
   std::string saveAs = "key Esc\nkey Down\nkey Enter\n";  // the menu's bar is on Load
+  // The save dates the file with the day it ran on: the day before the session or the day
+  // after it, should the session run across midnight.
+  const LocalDate before = Today();
   ASSERT_EQ(Session(drive, Menu(0) + "key Enter\n" + saveAs +
                                "type COPY\nkey Enter\nkey Enter\n"
                                "key Enter\n")
                 .status,
             0);
+  const LocalDate after = Today();
   std::string copy = drive.ReadFile("COPY.TRK");
   // The same soundtrack, with the date of the save and the saving program's modes (GS).
-  LocalDate today = Today();
-  hand.PutDate(today.year, today.month, today.day);
   ASSERT_EQ(copy.size(), hand.Bytes().size());
-  EXPECT_TRUE(copy == hand.Bytes());
+  auto datedAs = [&](const std::string& file, const LocalDate& from, const LocalDate& to) {
+    bool same = false;
+    for (const LocalDate& day : {from, to}) {
+      TrackBytes dated = hand;
+      dated.PutDate(day.year, day.month, day.day);
+      same = same || file == dated.Bytes();
+    }
+    return same;
+  };
+  EXPECT_TRUE(datedAs(copy, before, after));
 
   // COPY sorts before HAND in the list.
+  const LocalDate beforeSecond = Today();
   DriveResult second = Session(drive, Menu(0) + "key Enter\nscreen\n" + saveAs +
                                           "type BACK\nkey Enter\nkey Enter\nkey Enter\n");
+  const LocalDate afterSecond = Today();
   ASSERT_EQ(second.status, 0);
   std::vector<std::string> screen = Dump(second, 0);
   EXPECT_TRUE(ScreenHas(screen, "MusicTitle: Round Trip"));
   EXPECT_EQ(ReverbShown(screen), "Hall 2          ");
-  EXPECT_TRUE(drive.ReadFile("BACK.TRK") == copy);
+  EXPECT_TRUE(datedAs(drive.ReadFile("BACK.TRK"), beforeSecond, afterSecond));
 }
 
 }  // namespace

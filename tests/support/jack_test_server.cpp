@@ -83,6 +83,24 @@ bool JackReceiver::WaitFor(int count) const {
   return Count() >= count;
 }
 
+bool JackReceiver::WaitCycles(int cycles) const {
+  const int64_t until = cycles_.load(std::memory_order_acquire) + cycles;
+  auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (cycles_.load(std::memory_order_acquire) < until &&
+         std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return cycles_.load(std::memory_order_acquire) >= until;
+}
+
+bool JackReceiver::WaitForNoteOn(int seconds) const {
+  auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (NoteOns().empty() && std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return !NoteOns().empty();
+}
+
 std::vector<JackReceiver::Event> JackReceiver::NoteOns() const {
   std::vector<Event> notes;
   int count = Count();
@@ -115,6 +133,7 @@ int JackReceiver::Process(jack_nframes_t frames, void* self) {
     for (size_t b = 0; b < event.size && b < out.bytes.size(); ++b) out.bytes[b] = event.buffer[b];
     receiver.count_.store(at + 1, std::memory_order_release);
   }
+  receiver.cycles_.fetch_add(1, std::memory_order_release);
   return 0;
 }
 

@@ -53,6 +53,11 @@ class JackReceiver {
   int Xruns() const { return xruns_.load(); }
   const Event& At(int i) const { return events_[size_t(i)]; }
   bool WaitFor(int count) const;
+  // Waits until the server has run `cycles` more process cycles (false after 5 s): whatever
+  // another client had written into its port before the call has then been delivered.
+  bool WaitCycles(int cycles) const;
+  // Waits until a note-on has come (false after `seconds`).
+  bool WaitForNoteOn(int seconds) const;
   // The note-ons received so far.
   std::vector<Event> NoteOns() const;
 
@@ -65,6 +70,7 @@ class JackReceiver {
   std::array<Event, kCapacity> events_{};
   std::atomic<int> count_{0};
   std::atomic<int> xruns_{0};
+  std::atomic<int64_t> cycles_{0};
 };
 
 }  // namespace testsupport

@@ -7,7 +7,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "pc/dos_api/dos_calls.h"
@@ -69,6 +71,16 @@ class EarlyEnd : public testing::Test {
   void SetUp() override {
     if (!std::getenv("NOTEWRIGHT_XVFB")) GTEST_SKIP() << "runs under xvfb-run (see CMakeLists)";
     unsetenv("NOTEWRIGHT_DRIVE");
+    // The window must be a real one on the X server, not SDL's offscreen stand-in: a dummy
+    // video driver left in the environment would let every test here pass without a window.
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    const char* driver = SDL_GetCurrentVideoDriver();
+    std::string used = driver ? driver : "none";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    ASSERT_EQ(used, "x11");
+    const char* display = std::getenv("DISPLAY");
+    std::printf("connected to the X server at %s through SDL's x11 driver\n",
+                display ? display : "(DISPLAY unset)");
   }
 };
 
@@ -88,9 +100,11 @@ TEST_F(EarlyEnd, OrderlyEndClosesTheWindowAtOnce) {
 }
 
 bool farewellSaid = false;
+std::atomic<bool> waitingForKeys{false};
 
 int WaitForKeysForever(Machine& machine) {
   machine.SetCloseHandler([] { farewellSaid = true; });
+  waitingForKeys = true;
   for (;;) machine.ReadKey();
 }
 
@@ -98,8 +112,11 @@ int WaitForKeysForever(Machine& machine) {
 // window does: through the program's own orderly end, with the shell's status for the signal.
 TEST_F(EarlyEnd, SigtermEndsThroughTheOrderlyEnd) {
   farewellSaid = false;
+  waitingForKeys = false;
+  // The signal comes once the program runs and waits for its keys, however long the window
+  // took to open.
   std::thread sender([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    while (!waitingForKeys.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ::kill(::getpid(), SIGTERM);
   });
   char name[] = "sigterm";

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,10 +20,10 @@ class PngReadBack : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!fs::exists("/usr/bin/python3")) GTEST_SKIP() << "no /usr/bin/python3 to read PNGs";
-    dir = fs::temp_directory_path() /
-          ("render_png_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir);
+    // A directory of the test's own: other builds' tests, and this one's in parallel, run beside.
+    std::string pattern = (fs::temp_directory_path() / "render-png-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
   }
   void TearDown() override {
     std::error_code ignored;
@@ -114,8 +115,12 @@ TEST(Png, WriteFailuresAreReported) {
 
   Frame empty;
   error.clear();
-  EXPECT_FALSE(WritePng(empty, (fs::temp_directory_path() / "empty.png").string(), error));
+  std::string pattern = (fs::temp_directory_path() / "render-png-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  EXPECT_FALSE(WritePng(empty, (fs::path(pattern) / "empty.png").string(), error));
   EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(fs::exists(fs::path(pattern) / "empty.png"));
+  fs::remove_all(pattern);
 }
 
 }  // namespace

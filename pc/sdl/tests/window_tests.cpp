@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -431,6 +433,9 @@ class XvfbWindow : public HeadlessWindow {
     window = static_cast<WindowFrontend*>(owned.get());
     machine.SetFrontend(window);
     ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
+    const char* display = std::getenv("DISPLAY");
+    std::printf("connected to the X server at %s through SDL's x11 driver\n",
+                display ? display : "(DISPLAY unset)");
   }
   // Lets the X server apply a change and the window hear of it.
   void Settle() {
@@ -480,8 +485,12 @@ TEST_F(XvfbWindow, FrameGlyphAndBlinkingCellOnScreenAndInPng) {
   // The PNG the renderer writes holds the same pixels as the window, read back by a decoder
   // of its own (Python's zlib and the PNG rules), not by the library that wrote it.
   if (!std::filesystem::exists("/usr/bin/python3")) GTEST_SKIP() << "no /usr/bin/python3";
-  std::filesystem::path png = std::filesystem::temp_directory_path() / "xvfb_window_shot.png";
-  std::filesystem::path raw = std::filesystem::temp_directory_path() / "xvfb_window_shot.raw";
+  // A directory of this run's own: another build's test may run at the same time.
+  std::string pattern = (std::filesystem::temp_directory_path() / "xvfb-window-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const std::filesystem::path dir = pattern;
+  std::filesystem::path png = dir / "shot.png";
+  std::filesystem::path raw = dir / "shot.raw";
   ASSERT_TRUE(WritePng(frame, png.string(), error)) << error;
   std::string command =
       "/usr/bin/python3 '" NOTEWRIGHT_PNG_DECODER "' '" + png.string() + "' '" + raw.string() + "'";
@@ -497,8 +506,7 @@ TEST_F(XvfbWindow, FrameGlyphAndBlinkingCellOnScreenAndInPng) {
     differing += decoded != (frame.pixels[i] & 0xFFFFFF);
   }
   EXPECT_EQ(differing, 0u);
-  std::filesystem::remove(png);
-  std::filesystem::remove(raw);
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(XvfbWindow, DrawsIntoTheWindowSurfaceAndEveryChangeReachesTheScreen) {

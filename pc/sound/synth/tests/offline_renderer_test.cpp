@@ -15,7 +15,8 @@ namespace {
 using namespace test;
 
 TEST(OfflineRenderer, WritesTheRenderAsA16BitStereoWavToTheEndOfTheTail) {
-  auto path = std::filesystem::temp_directory_path() / "offline_renderer_test.wav";
+  ScratchDir dir;
+  auto path = dir / "render.wav";
   std::vector<MidiMessage> song = Note(0, 0, 0, 60, 200 * kMs);
   const int64_t tailNs = 300 * kMs;
   const SynthOptions options{"", kRate, 20 * kMs};

@@ -1,6 +1,11 @@
 // Rendering helpers shared by the synthesizer's tests: Debian's GM + GS SoundFonts, offline.
 #pragma once
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include "pc/midi.h"
@@ -11,6 +16,27 @@ namespace pc::test {
 
 constexpr int kRate = 48000;
 constexpr int64_t kMs = 1'000'000;
+
+// A directory of the test's own under the temporary directory, removed at the end: tests of
+// other builds, or of this one in parallel, run beside it and never share a name with it.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "synth-test-XXXXXX").string();
+    if (mkdtemp(pattern.data())) path_ = pattern;
+  }
+  ~ScratchDir() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
 
 // Renders `frames` frames of the messages with a fresh synthesizer.
 inline std::vector<float> RenderOffline(const std::vector<MidiMessage>& messages, int64_t frames,

@@ -138,14 +138,12 @@ TEST(EmbeddedSynthSound, SilenceEndsEveryNoteAtTheNextBlock) {
 class BadSoundFont : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("synth_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir);
+    ASSERT_FALSE(scratch.Path().empty());
+    dir = scratch.Path();
     std::ofstream(dir / "notes.txt") << "RIFF? no, a shopping list\n";
     std::ofstream(dir / "empty.sf2");
   }
-  void TearDown() override { std::filesystem::remove_all(dir); }
+  ScratchDir scratch;
   std::filesystem::path dir;
 };
 

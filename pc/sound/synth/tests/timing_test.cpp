@@ -123,10 +123,10 @@ TEST_F(TickGrid, AnyBufferSizeGivesTheSameSamples) {
 
 // The real callback path: SDL's disk driver writes what the callback produced to a file.
 TEST_F(TickGrid, TheAudioCallbackPlaysTheSameSamplesAtBuffers256And4096) {
+  ScratchDir dir;
   for (int bufferFrames : {256, 4096}) {
     SCOPED_TRACE(bufferFrames);
-    std::filesystem::path file = std::filesystem::temp_directory_path() /
-                                 ("synth_disk_" + std::to_string(bufferFrames) + ".raw");
+    std::filesystem::path file = dir / ("disk_" + std::to_string(bufferFrames) + ".raw");
     setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
     setenv("SDL_DISKAUDIODELAY", "0", 1);  // as fast as it renders
     EmbeddedSynth synth(Options());
