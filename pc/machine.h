@@ -10,6 +10,7 @@
 
 #include "pc/dos.h"
 #include "pc/frontend.h"
+#include "pc/host_notices.h"
 #include "pc/keyboard.h"
 #include "pc/machine_parts.h"
 #include "pc/memory.h"
@@ -46,6 +47,8 @@ class Machine final : public MachineClock, public MainFlowWaits, public ChildRun
   InterruptVectors vectors;
   DosServices dos;
   MidiLog midiLog;
+  // Words for the user from the host devices, taken by the program at its timer interrupt.
+  HostNotices notices;
 
   bool Deterministic() const { return deterministic_; }
   void SetFrontend(Frontend* frontend) { frontend_ = frontend; }

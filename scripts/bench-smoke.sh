@@ -34,10 +34,13 @@ for binary in "${google[@]}"; do
   run "$(basename "$binary")" "$build/$binary" --benchmark_min_time=0.01
 done
 run export_memory "$build/bench/cli/export_memory"
+run render_cores "$build/bench/cli/render_cores" once
 run timer_lateness "$build/bench/timing/timer_lateness" --seconds=1 --sink=discard
 # The window's share of a core is measured under a real X server of its own.
 run window_bench env -u SDL_VIDEODRIVER xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
   "$build/bench/window/window_bench" 1
+run idle_bench env -u SDL_VIDEODRIVER xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" \
+  "$build/bench/idle/idle_bench" 1
 
 if [ ${#failed[@]} -ne 0 ]; then
   printf 'benchmark smoke run FAILED: %s\n' "${failed[@]}"

@@ -40,7 +40,9 @@ double Frames(const fs::path& wav) {
 
 }  // namespace
 
-int main() {
+// `render_cores once`: one run of each on one and two cores, the smoke run of the test command.
+int main(int argc, char** argv) {
+  const bool once = argc > 1 && std::string(argv[1]) == "once";
   const fs::path dir = fs::temp_directory_path() / ("render_cores_" + std::to_string(getpid()));
   fs::create_directories(dir);
   const fs::path trk = dir / "BUSY32.TRK", mid = dir / "busy32.mid";
@@ -55,7 +57,7 @@ int main() {
     return 1;
   }
   const int all = int(std::max(1u, std::thread::hardware_concurrency()));
-  constexpr int kRuns = 3;
+  const int kRuns = once ? 1 : 3;
   auto theirs = [&](int cores, const std::vector<std::string>& fonts, const fs::path& wav,
                     bool samplesWhenSelected = false) {
     std::vector<std::string> command = {"fluidsynth", "-ni", "-q",   "-F",
@@ -90,7 +92,9 @@ int main() {
         lazy.seconds, double(lazy.peakKb) / 1024);
   }
   int failures = 0;
-  for (int cores : {1, 2, 4, 8, all}) {
+  const std::vector<int> coreCounts =
+      once ? std::vector<int>{1, 2} : std::vector<int>{1, 2, 4, 8, all};
+  for (int cores : coreCounts) {
     const fs::path ours = dir / ("ours" + std::to_string(cores) + ".wav");
     const fs::path fluid = dir / ("theirs" + std::to_string(cores) + ".wav");
     ChildRun mine =

@@ -51,6 +51,24 @@ TEST(MessageLine, AWarningStaysUntilOtherWordsTakeItsPlace) {
   EXPECT_EQ(Line(rig.machine), before);
 }
 
+// What the host's devices say reaches the line at the next interrupt: a port gone stays, its
+// return goes as our other words go.
+TEST(MessageLine, AMidiPortGoneAndBackIsSaidAtTheNextInterrupt) {
+  EditorRig rig;
+  rig.StartUp();
+  std::string before = Line(rig.machine);
+  rig.machine.notices.Post(pc::HostNotice::MidiOutGone);
+  rig.machine.FireTimerInterrupt();
+  EXPECT_EQ(Line(rig.machine), "MIDI out gone, music plays on   ");
+  for (int i = 0; i < 2 * MessageLine::kShownInterrupts; ++i) rig.machine.FireTimerInterrupt();
+  EXPECT_EQ(Line(rig.machine), "MIDI out gone, music plays on   ");
+  rig.machine.notices.Post(pc::HostNotice::MidiOutBack);
+  rig.machine.FireTimerInterrupt();
+  EXPECT_EQ(Line(rig.machine), "MIDI out back                   ");
+  for (int i = 0; i < MessageLine::kShownInterrupts; ++i) rig.machine.FireTimerInterrupt();
+  EXPECT_EQ(Line(rig.machine), before);
+}
+
 // Words whose time ends while a box lies over them go when the box closes and brings them back.
 TEST(MessageLine, WordsHiddenByABoxGoOnceItCloses) {
   EditorRig rig;

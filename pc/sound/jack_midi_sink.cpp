@@ -4,6 +4,7 @@
 #include <jack/midiport.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -52,10 +53,13 @@ int64_t JackMinusMonotonicNs() {
 }  // namespace
 
 std::unique_ptr<JackMidiSink> JackMidiSink::Open(const std::string& destination,
-                                                 int64_t machineStartNs, std::string& problem) {
+                                                 int64_t machineStartNs, std::string& problem,
+                                                 HostNotices* notices) {
   std::unique_ptr<JackMidiSink> sink(new JackMidiSink());
   sink->client_ = std::make_unique<Client>();
   sink->machineStartNs_ = machineStartNs;
+  sink->destination_ = destination;
+  sink->notices_ = notices;
   QuietenHostLibraries();
   jack_status_t status{};
   // The program never starts a JACK server itself: one the user did not start would take the
@@ -79,6 +83,7 @@ std::unique_ptr<JackMidiSink> JackMidiSink::Open(const std::string& destination,
   sink->jackMinusMonotonicNs_ = JackMinusMonotonicNs();
   jack_set_process_callback(client, &JackMidiSink::ProcessCallback, sink.get());
   jack_on_shutdown(client, &JackMidiSink::ShutdownCallback, sink.get());
+  jack_set_port_registration_callback(client, &JackMidiSink::RegistrationCallback, sink.get());
   if (jack_activate(client) != 0) {
     problem = "JACK MIDI output is unavailable: the client could not be activated.";
     return nullptr;
@@ -86,21 +91,79 @@ std::unique_ptr<JackMidiSink> JackMidiSink::Open(const std::string& destination,
   sink->active_ = true;
 
   if (!destination.empty()) {
-    JackPortNames ports = ListJackMidiPorts(client, JackPortIsInput);
-    int chosen = FindMidiPort(ports.names, destination, ports.aliases);
-    if (chosen >= 0) {
-      const std::string& target = ports.names[size_t(chosen)];
-      if (jack_connect(client, jack_port_name(sink->client_->port), target.c_str()) == 0) {
-        sink->connectedTo_ = target;
-      }
-    }
-    if (sink->connectedTo_.empty()) {
+    if (!sink->ConnectDestination()) {
       problem = "JACK: no MIDI input port matching \"" + destination +
                 "\" could be connected; connect " + jack_port_name(sink->client_->port) +
                 " yourself.";
     }
+    sink->watcher_ = std::thread([raw = sink.get()] { raw->Watch(); });
   }
   return sink;
+}
+
+bool JackMidiSink::ConnectDestination() {
+  JackPortNames ports = ListJackMidiPorts(client_->client, JackPortIsInput);
+  int chosen = FindMidiPort(ports.names, destination_, ports.aliases);
+  if (chosen < 0) return false;
+  const std::string& target = ports.names[size_t(chosen)];
+  int result = jack_connect(client_->client, jack_port_name(client_->port), target.c_str());
+  if (result != 0 && result != EEXIST) return false;
+  std::lock_guard<std::mutex> lock(connectedMutex_);
+  connectedTo_ = target;
+  return true;
+}
+
+std::string JackMidiSink::ConnectedTo() const {
+  std::lock_guard<std::mutex> lock(connectedMutex_);
+  return connectedTo_;
+}
+
+void JackMidiSink::Watch() {
+  // A quarter of a second between looks when nothing is heard: a port's going is seen by its
+  // connection count, its coming back also by the registration JACK announces.
+  constexpr auto kLookEvery = std::chrono::milliseconds(250);
+  bool connected = !ConnectedTo().empty();
+  std::unique_lock<std::mutex> lock(watchMutex_);
+  while (!stopWatching_) {
+    watchWake_.wait_for(lock, kLookEvery, [this] { return stopWatching_ || portsChanged_; });
+    if (stopWatching_ || serverGone_) break;
+    portsChanged_ = false;
+    lock.unlock();
+    if (connected && jack_port_connected(client_->port) == 0) {
+      connected = false;
+      {
+        std::lock_guard<std::mutex> guard(connectedMutex_);
+        connectedTo_.clear();
+      }
+      if (notices_) notices_->Post(HostNotice::MidiOutGone);
+    }
+    if (!connected && ConnectDestination()) {
+      connected = true;
+      if (notices_) notices_->Post(HostNotice::MidiOutBack);
+    }
+    lock.lock();
+  }
+}
+
+void JackMidiSink::StopWatching() {
+  if (!watcher_.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(watchMutex_);
+    stopWatching_ = true;
+  }
+  watchWake_.notify_all();
+  watcher_.join();
+}
+
+void JackMidiSink::RegistrationCallback(uint32_t, int registered, void* self) {
+  // JACK's notification thread: it only wakes the watcher.
+  if (!registered) return;
+  auto& sink = *static_cast<JackMidiSink*>(self);
+  {
+    std::lock_guard<std::mutex> lock(sink.watchMutex_);
+    sink.portsChanged_ = true;
+  }
+  sink.watchWake_.notify_all();
 }
 
 JackMidiSink::~JackMidiSink() {
@@ -108,6 +171,7 @@ JackMidiSink::~JackMidiSink() {
 }
 
 void JackMidiSink::Close() {
+  StopWatching();
   if (!client_ || !client_->client) return;
   if (active_.exchange(false) && !serverGone_) jack_deactivate(client_->client);
   jack_client_close(client_->client);

@@ -5,10 +5,14 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
+#include "pc/host_notices.h"
 #include "pc/midi.h"
 #include "pc/sound/synth/spsc_queue.h"
 
@@ -18,11 +22,13 @@ class JackMidiSink : public MidiSink {
  public:
   // Opens the client and activates it; connects "midi_out" to the input port named exactly
   // `destination` (or with that alias), else to the first whose name contains it (none when it
-  // is empty). Null, with `problem` set, when no
-  // server answers or the port cannot be made. `machineStartNs` is the machine's time origin
-  // on the monotonic clock.
+  // is empty). Null, with `problem` set, when no server answers or the port cannot be made.
+  // `machineStartNs` is the machine's time origin on the monotonic clock. With a destination,
+  // the sink keeps watching it: when the port goes away (its client ended, the device was
+  // unplugged) the music goes on into nowhere and `notices` hears MidiOutGone once; when a port
+  // of that name comes back it is connected again and `notices` hears MidiOutBack.
   static std::unique_ptr<JackMidiSink> Open(const std::string& destination, int64_t machineStartNs,
-                                            std::string& problem);
+                                            std::string& problem, HostNotices* notices = nullptr);
   ~JackMidiSink() override;
 
   void Send(const MidiMessage& message) override;
@@ -30,7 +36,7 @@ class JackMidiSink : public MidiSink {
   void Silence() override;
 
   std::string ClientName() const;
-  std::string ConnectedTo() const { return connectedTo_; }
+  std::string ConnectedTo() const;
   uint32_t LatencyFrames() const { return latencyFrames_; }
   uint32_t PeriodFrames() const { return periodFrames_; }
 
@@ -47,12 +53,26 @@ class JackMidiSink : public MidiSink {
   JackMidiSink() = default;
   static int ProcessCallback(uint32_t frames, void* self);
   static void ShutdownCallback(void* self);
+  static void RegistrationCallback(uint32_t port, int registered, void* self);
+  // The watcher's thread: notices the destination gone, and connects it again when it is back.
+  // JACK's own threads only wake it; it alone asks the server (which may wait).
+  void Watch();
+  bool ConnectDestination();
+  void StopWatching();
   void Process(uint32_t frames);
   int64_t FrameOf(int64_t machineNs) const;
   void Close();
 
   std::unique_ptr<Client> client_;
-  std::string connectedTo_;
+  mutable std::mutex connectedMutex_;
+  std::string connectedTo_;  // guarded by connectedMutex_
+  std::string destination_;
+  HostNotices* notices_ = nullptr;
+  std::thread watcher_;
+  std::mutex watchMutex_;
+  std::condition_variable watchWake_;
+  bool stopWatching_ = false;  // guarded by watchMutex_
+  bool portsChanged_ = false;  // guarded by watchMutex_
   int64_t machineStartNs_ = 0;
   int64_t jackMinusMonotonicNs_ = 0;  // JACK's clock against ours, measured once
   uint32_t sampleRate_ = 48000;

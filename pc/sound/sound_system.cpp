@@ -82,7 +82,7 @@ HostSoundSystem::HostSoundSystem(Machine& machine, const SoundOptions& options)
       }
       break;
     case MidiOutKind::Jack:
-      jack_ = JackMidiSink::Open(choice.portName, machine.StartTimeNs(), problem);
+      jack_ = JackMidiSink::Open(choice.portName, machine.StartTimeNs(), problem, &machine.notices);
       if (!problem.empty()) Report(problem);
       sink_ = jack_.get();
       break;

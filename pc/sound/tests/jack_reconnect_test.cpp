@@ -1,0 +1,79 @@
+// A JACK destination that goes away while the music plays: the sink says so once, plays on
+// into nowhere, and takes the port of that name again when it comes back.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "pc/host_notices.h"
+#include "pc/sound/jack_midi_sink.h"
+#include "tests/support/jack_test_server.h"
+
+namespace pc {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Waits up to `seconds` for `done`.
+template <typename Done>
+bool Within(double seconds, Done&& done) {
+  const auto giveUp = Clock::now() + std::chrono::duration<double>(seconds);
+  while (!done()) {
+    if (Clock::now() > giveUp) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+MidiMessage NoteOn(uint8_t key) {
+  MidiMessage message;
+  message.prompt = true;  // out in the next cycle, whatever the machine's clock says
+  message.length = 3;
+  message.bytes[0] = 0x90;
+  message.bytes[1] = key;
+  message.bytes[2] = 100;
+  return message;
+}
+
+TEST(JackReconnect, AGonePortIsSaidOnceAndTakenAgainWhenItComesBack) {
+  if (!testsupport::JackTestServer::Installed()) GTEST_SKIP() << "jackd is not installed";
+  testsupport::JackTestServer server;
+  std::string error;
+  ASSERT_TRUE(server.Start("nwback" + std::to_string(getpid()), 256, error)) << error;
+  testsupport::JackReceiver receiver;
+  ASSERT_TRUE(receiver.OpenWithin("keys", 10)) << "jackd did not come up";
+
+  HostNotices notices;
+  std::string problem;
+  auto sink = JackMidiSink::Open("keys:in", 0, problem, &notices);
+  ASSERT_TRUE(sink) << problem;
+  ASSERT_EQ(sink->ConnectedTo(), "keys:in");
+  sink->Send(NoteOn(60));
+  ASSERT_TRUE(receiver.WaitFor(1));
+
+  // The receiving client ends, as a synthesizer that was quit or a device unplugged.
+  receiver.Close();
+  HostNotice heard = HostNotice::None;
+  ASSERT_TRUE(Within(5, [&] { return (heard = notices.Take()) != HostNotice::None; }));
+  EXPECT_EQ(heard, HostNotice::MidiOutGone);
+  EXPECT_EQ(sink->ConnectedTo(), "");
+  // The music goes on into nowhere, and nothing more is said about it.
+  for (uint8_t key = 61; key < 64; ++key) sink->Send(NoteOn(key));
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  EXPECT_EQ(notices.Take(), HostNotice::None);
+
+  // A client of that name comes back: the port is taken again and the MIDI reaches it.
+  ASSERT_TRUE(receiver.OpenWithin("keys", 10));
+  ASSERT_TRUE(Within(5, [&] { return sink->ConnectedTo() == "keys:in"; }));
+  EXPECT_EQ(notices.Take(), HostNotice::MidiOutBack);
+  receiver.Reset();
+  sink->Send(NoteOn(64));
+  ASSERT_TRUE(receiver.WaitFor(1));
+  EXPECT_EQ(receiver.At(0).bytes[1], 64);
+  sink->Silence();
+}
+
+}  // namespace
+}  // namespace pc
