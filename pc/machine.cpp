@@ -83,6 +83,8 @@ BiosKey Machine::ReadKey() {
     UpdateTitle();
     WithLockReleased([this] { frontend_->WaitForKey(*this); });
   }
+  // The main flow is at work now: what the key starts (the music) must find the timer awake.
+  AllowTimerRest(false);
   return key;
 }
 
@@ -128,6 +130,17 @@ void Machine::FireTimerInterruptAt(int64_t deadlineNs) {
   InterruptHandler handler = vectors.Get(kTimerVector);
   handler();
   inInterrupt_ = false;
+}
+
+void Machine::AllowTimerRest(bool mayRest) {
+  timerMayRest_ = mayRest;
+  if (timerThread_) timerThread_->SetMayRest(mayRest);
+}
+
+void Machine::SkipTimerInterrupts(uint64_t count) {
+  std::lock_guard<std::mutex> guard(lock_);
+  interruptCount_.fetch_add(count, std::memory_order_relaxed);
+  memory.Write32(kBiosTickCountAddress, memory.Read32(kBiosTickCountAddress) + uint32_t(count / 2));
 }
 
 int64_t Machine::NowNs() const {

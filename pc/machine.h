@@ -100,6 +100,14 @@ class Machine final : public MachineClock, public MainFlowWaits, public ChildRun
   void FireTimerInterrupt();
   // The same with an explicit deadline (the timer thread's absolute schedule).
   void FireTimerInterruptAt(int64_t deadlineNs);
+  // The program's word at an interrupt that the next ones would change nothing while the main
+  // flow waits (real-time machines rest their timer thread then; see TimerThread::SetMayRest).
+  // The main flow ends the rest itself whenever it takes a key.
+  void AllowTimerRest(bool mayRest);
+  bool TimerMayRest() const { return timerMayRest_; }  // the program's last word on it
+  // Interrupts a resting timer thread left out: counted, and the BIOS clock they would have
+  // advanced (one tick every second interrupt) advanced all the same.
+  void SkipTimerInterrupts(uint64_t count);
   uint64_t InterruptCount() const override {
     return interruptCount_.load(std::memory_order_relaxed);
   }
@@ -124,6 +132,7 @@ class Machine final : public MachineClock, public MainFlowWaits, public ChildRun
   bool mainHolds_ = false;
   std::atomic<std::thread::id> mainThread_{};
   std::atomic<uint64_t> interruptCount_{0};
+  bool timerMayRest_ = false;
   bool inInterrupt_ = false;
   int64_t currentDeadlineNs_ = 0;
   int64_t deterministicTimeNs_ = 0;

@@ -50,6 +50,11 @@ void TimerThread::Stop() {
   if (thread_.joinable()) thread_.join();
 }
 
+void TimerThread::SetMayRest(bool mayRest) {
+  mayRest_.store(mayRest, std::memory_order_release);
+  if (!mayRest && resting_.load(std::memory_order_acquire)) Wake(wake_);
+}
+
 void TimerThread::Rebase(uint32_t divisor) {
   divisor_ = divisor;
   generation_.fetch_add(1);
@@ -85,18 +90,46 @@ void TimerThread::Run() {
       n = 0;
       divisor = divisor_.load();
     }
-    int64_t deadline = base + int64_t((__int128)(n + 1) * divisor * 1000000000 / kTimerClockHz);
+    auto deadlineOf = [&](uint64_t k) {
+      return base + int64_t((__int128)k * divisor * 1000000000 / kTimerClockHz);
+    };
+    // At rest the next wake is a second away, unless the program's rest ends sooner.
+    const bool rest = mayRest_.load(std::memory_order_acquire);
+    resting_.store(rest, std::memory_order_release);
+    const uint64_t target = rest ? n + kRestInterrupts : n + 1;
+    int64_t deadline = deadlineOf(target);
     timespec wake{time_t(deadline / 1000000000), long(deadline % 1000000000)};
-    // One sleep to the deadline: Stop and Rebase wake it early, so it never has to look in
-    // between (an idle program wakes only when an interrupt is due).
+    // One sleep to the deadline: Stop, Rebase and the end of a rest wake it early, so it never
+    // has to look in between (an idle program wakes only when an interrupt is due).
     while (running_.load(std::memory_order_relaxed)) {
       uint32_t seen = wake_.load();
       if (MonotonicNs() >= deadline || generation_.load() != seenGeneration) break;
+      if (rest && !mayRest_.load(std::memory_order_acquire)) break;
       if (!running_.load()) break;
       WaitUntilOrWoken(wake_, seen, wake);
     }
+    resting_.store(false, std::memory_order_release);
     if (!running_.load(std::memory_order_relaxed)) break;
     if (generation_.load() != seenGeneration) continue;
+    if (rest) {
+      // The interrupts due while resting are skipped in pairs, the grid kept: the next ones
+      // come on their own deadlines as if none had been left out.
+      const int64_t now = MonotonicNs();
+      uint64_t due = n;
+      while (due < target && deadlineOf(due + 1) <= now) ++due;
+      if (due == n) continue;  // the rest ended before the next interrupt was due
+      uint64_t skipped = (due - 1 - n) & ~uint64_t(1);
+      if (skipped > 0) {
+        machine_.SkipTimerInterrupts(skipped);
+        rested_.fetch_add(skipped);
+        n += skipped;
+      }
+      while (n < due && running_.load(std::memory_order_relaxed)) {
+        ++n;
+        machine_.FireTimerInterruptAt(deadlineOf(n) - machine_.StartTimeNs());
+      }
+      continue;
+    }
     int64_t late = MonotonicNs() - deadline;
     if (late > maxLatenessNs_.load()) maxLatenessNs_ = late;
     ++n;

@@ -20,6 +20,17 @@ class TimerThread {
   // A new divisor: deadlines continue from the last one at the new period.
   void Rebase(uint32_t divisor);
 
+  // The program says whether its interrupts would change nothing until the main flow hears
+  // from outside (no music, nothing moving on screen): then the thread may rest, skipping
+  // interrupts in pairs for up to kRestInterrupts at a time, instead of waking 36 times a
+  // second for nothing. Rest ends at once with SetMayRest(false), which wakes a resting thread.
+  void SetMayRest(bool mayRest);
+  // Interrupts one rest may skip: about a second. Even, so that the chained BIOS clock, which
+  // runs on every second interrupt, keeps its phase.
+  static constexpr uint64_t kRestInterrupts = 36;
+  // Interrupts skipped by rests so far (tests, diagnostics).
+  uint64_t RestedInterrupts() const { return rested_.load(); }
+
   // Lateness statistics of the last run, for the timing report.
   int64_t MaxLatenessNs() const { return maxLatenessNs_.load(); }
 
@@ -35,6 +46,9 @@ class TimerThread {
   std::atomic<uint64_t> generation_{0};  // bumped by Rebase
   std::atomic<uint32_t> divisor_{65536};
   std::atomic<int64_t> maxLatenessNs_{0};
+  std::atomic<bool> mayRest_{false};
+  std::atomic<bool> resting_{false};
+  std::atomic<uint64_t> rested_{0};
 };
 
 }  // namespace pc

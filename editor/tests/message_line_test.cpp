@@ -69,6 +69,25 @@ TEST(MessageLine, AMidiPortGoneAndBackIsSaidAtTheNextInterrupt) {
   EXPECT_EQ(Line(rig.machine), before);
 }
 
+// The timer may rest only while its interrupts have nothing to do: not while our words count
+// down, nor while the music plays.
+TEST(MessageLine, TheTimerRestsOnlyWhenNothingIsLeftToDo) {
+  EditorRig rig;
+  rig.StartUp();
+  rig.machine.FireTimerInterrupt();
+  EXPECT_TRUE(rig.machine.TimerMayRest());
+  rig.editor.messages.Show({"Undone: ", "note"});
+  rig.machine.FireTimerInterrupt();
+  EXPECT_FALSE(rig.machine.TimerMayRest());
+  for (int i = 0; i < MessageLine::kShownInterrupts; ++i) rig.machine.FireTimerInterrupt();
+  EXPECT_TRUE(rig.machine.TimerMayRest());
+  rig.editor.edits.AllocatePattern(rig.editor.toolkit.Guard());
+  rig.editor.soundtrack.header.orderEntry(0) = 0;
+  StartPlayback(rig.editor, 0);
+  rig.machine.FireTimerInterrupt();
+  EXPECT_FALSE(rig.machine.TimerMayRest());
+}
+
 // Words whose time ends while a box lies over them go when the box closes and brings them back.
 TEST(MessageLine, WordsHiddenByABoxGoOnceItCloses) {
   EditorRig rig;

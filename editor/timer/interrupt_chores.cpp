@@ -22,6 +22,20 @@ void ShowHostNotice(Editor& editor, pc::HostNotice notice) {
   }
 }
 
+// Nothing the next interrupts would do while the main flow waits: no music, no bar of the
+// note meter still falling, no words of ours counting down, no preview waiting for its key's
+// release. The timer may then rest until the main flow takes a key.
+bool NothingToDo(const Editor& editor) {
+  if (editor.player.Playing() || editor.messages.Counting()) return false;
+  const PatternEditing& pattern = editor.patternEditing;
+  if (pattern.previewNote != kNoPreviewNote && pattern.previewKey != 0) return false;
+  for (uint8_t level : editor.timer.meter.meterLevel)
+    if (level != 0) return false;
+  for (uint8_t velocity : editor.player.meterVelocity)
+    if (velocity != 0) return false;
+  return true;
+}
+
 }  // namespace
 
 void EveryInterrupt(void* context) {
@@ -29,6 +43,7 @@ void EveryInterrupt(void* context) {
   ShowHostNotice(editor, editor.machine.notices.Take());
   editor.messages.Interrupt();
   ReleasePreviewAtKeyUp(editor);
+  editor.machine.AllowTimerRest(NothingToDo(editor));
 }
 
 }  // namespace editor

@@ -31,6 +31,8 @@ class MessageLine : public SongEditListener {
   // Called at every timer interrupt: the words go when their time is up. The interrupts are the
   // clock, as for everything else the program times.
   void Interrupt();
+  // Words whose time is still running out: the interrupts have something to do for them.
+  bool Counting() const { return pending_ && !lasting_; }
 
   // SongEditListener: a change to the soundtrack takes the words away.
   void ActionBegun(EditAction action) override {

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <thread>
 #include <vector>
 
 #include "pc/midi_router.h"
 #include "pc/tests/test_support.h"
+#include "pc/timer_thread.h"
 
 namespace pc::test {
 namespace {
@@ -151,6 +153,76 @@ TEST(TimerTest, RealTimerThreadFiresEveryDeadlineOnTheProgrammedGrid) {
   EXPECT_EQ(machine.InterruptCount(), deadlines.size());
   EXPECT_EQ(machine.BiosTicks(), machine.InterruptCount());
   EXPECT_EQ(machine.pic.EndOfInterruptCount(), machine.InterruptCount());
+}
+
+// A program with nothing for its interrupts to do lets the timer thread rest: interrupts are
+// left out in pairs, still counted with the BIOS clock they would have advanced, and the ones
+// that run keep their deadlines on the grid. Ending the rest brings the next interrupt at once.
+TEST(TimerTest, ARestingTimerLeavesOutInterruptsButKeepsTheirCountAndGrid) {
+  MachineConfig config = ConfigFor(".");
+  config.deterministic = false;
+  Machine machine(config);
+  const uint32_t divisor = 0x8000;  // the editor's rate, 36.4 Hz
+  const int64_t periodNs = ExactDeadlineNs(1, divisor);
+  SetDivisor(machine, divisor);
+  struct Resting {
+    Machine* machine = nullptr;
+    InterruptHandler bios;
+    bool mayRest = true;
+    uint64_t ran = 0;
+    std::vector<int64_t> deadlines;
+    static void Handler(void* context) {
+      auto& self = *static_cast<Resting*>(context);
+      ++self.ran;
+      self.deadlines.push_back(self.machine->NowNs());
+      // The editor chains the BIOS clock on every second interrupt; here every one runs it,
+      // which a rest of pairs keeps in step too: it is counted as a tick per pair.
+      if (self.ran % 2 == 0) self.bios();
+      self.machine->ports.Out(Pic::kCommandPort, 0x20);
+      self.machine->AllowTimerRest(self.mayRest);
+    }
+  } resting;
+  resting.machine = &machine;
+  resting.bios = machine.vectors.Get(kTimerVector);
+  resting.deadlines.reserve(1000);
+  machine.vectors.Set(kTimerVector, InterruptHandler{&Resting::Handler, &resting});
+
+  machine.StartTimerThread();
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  uint64_t ranResting = 0, countResting = 0;
+  machine.WithLock([&] {
+    ranResting = resting.ran;
+    countResting = machine.InterruptCount();
+    resting.mayRest = false;
+  });
+  // About 91 interrupts were due; at rest a handful ran (one pair a second and the first), and
+  // the count stands at the last rest's end, at most one rest (36 interrupts) behind.
+  EXPECT_LT(ranResting, 12u);
+  EXPECT_GE(countResting, 91u - TimerThread::kRestInterrupts - 2);
+  EXPECT_LE(countResting, 92u);
+  // The rest ends at the program's word: interrupts come at their rate again at once.
+  const auto ended = std::chrono::steady_clock::now();
+  machine.AllowTimerRest(false);
+  uint64_t ranAfter = ranResting;
+  while (ranAfter < ranResting + 5 &&
+         std::chrono::steady_clock::now() - ended < std::chrono::seconds(5)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    machine.WithLock([&] { ranAfter = resting.ran; });
+  }
+  const double tookMs =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - ended).count();
+  machine.StopTimerThread();
+  EXPECT_GE(ranAfter, ranResting + 5);
+  // Five periods are 137 ms; a rest still going would have taken a second.
+  EXPECT_LT(tookMs, 700) << "the rest did not end when the program said so";
+  // The first interrupt is the grid's first: every other lies on a later one, exactly.
+  const int64_t first = resting.deadlines[0];
+  for (int64_t deadline : resting.deadlines) {
+    const uint64_t k = uint64_t(std::llround(double(deadline - first) / double(periodNs)));
+    EXPECT_EQ(deadline - first, ExactDeadlineNs(1 + k, divisor) - ExactDeadlineNs(1, divisor))
+        << "an interrupt off the grid, " << k << " periods after the first";
+  }
+  EXPECT_EQ(machine.BiosTicks(), machine.InterruptCount() / 2);
 }
 
 // A channel message the main flow writes is prompt (a sink plays it at once); one a timer
