@@ -58,15 +58,7 @@ void Check(std::span<const uint8_t> journal) {
   Require(song.patterns.size() == count * song::pattern::kBlockBytes);
 
   // The soundtrack file a recovery writes, checked as a load checks it, and expanded back.
-  std::vector<uint8_t> file(song.header.bytes.begin(), song.header.bytes.end());
-  std::vector<uint8_t> code(song::kMaxPatternCodeBytes);
-  for (size_t p = 0; p < count; ++p) {
-    std::span<const uint8_t, song::pattern::kBlockBytes> block(
-        song.patterns.data() + p * song::pattern::kBlockBytes, song::pattern::kBlockBytes);
-    size_t length =
-        song::CompressPattern(block, std::span<uint8_t, song::kMaxPatternCodeBytes>(code));
-    file.insert(file.end(), code.begin(), code.begin() + long(length));
-  }
+  std::vector<uint8_t> file = editor::RecoveredSoundtrackFile(song);
   song::FileScan scan = song::ScanSoundtrackFile(file);
   Require(scan.problem == song::FileProblem::None);
   Require(size_t(scan.patternCount) == count);

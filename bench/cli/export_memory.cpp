@@ -17,10 +17,12 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "render_runs.h"
 #include "song/pattern_codec.h"
 #include "song/soundtrack.h"
 
-extern char** environ;
+using bench::ChildRun;
+using bench::Run;
 
 namespace {
 
@@ -69,29 +71,6 @@ std::vector<uint8_t> Soundtrack(int patterns, int tracks, int speed, bool loopin
 void Write(const fs::path& path, const std::vector<uint8_t>& bytes) {
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-struct ChildRun {
-  bool ok = false;
-  long peakKb = 0;
-  double seconds = 0;
-};
-
-ChildRun Run(std::vector<std::string> arguments) {
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  ChildRun run;
-  auto start = Clock::now();
-  pid_t child = 0;
-  if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return run;
-  int status = 0;
-  rusage usage{};
-  if (wait4(child, &status, 0, &usage) != child) return run;
-  run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  run.peakKb = usage.ru_maxrss;
-  return run;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "song/file_check.h"
+#include "song/pattern_codec.h"
 
 namespace editor {
 
@@ -261,6 +262,20 @@ JournalContents ReadJournal(std::span<const uint8_t> journal) {
   contents.usedBytes = at;
   contents.damaged = at < journal.size();
   return contents;
+}
+
+std::vector<uint8_t> RecoveredSoundtrackFile(const SongSnapshot& song) {
+  std::vector<uint8_t> file(song.header.bytes.begin(), song.header.bytes.end());
+  std::vector<uint8_t> code(song::kMaxPatternCodeBytes);
+  size_t count = song.patterns.size() / song::pattern::kBlockBytes;
+  for (size_t p = 0; p < count; ++p) {
+    std::span<const uint8_t, song::pattern::kBlockBytes> block(
+        song.patterns.data() + p * song::pattern::kBlockBytes, song::pattern::kBlockBytes);
+    size_t length =
+        song::CompressPattern(block, std::span<uint8_t, song::kMaxPatternCodeBytes>(code));
+    file.insert(file.end(), code.begin(), code.begin() + long(length));
+  }
+  return file;
 }
 
 }  // namespace editor

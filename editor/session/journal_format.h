@@ -66,4 +66,8 @@ struct JournalContents {
 
 JournalContents ReadJournal(std::span<const uint8_t> journal);
 
+// The soundtrack file of a song the journal restored, as a save would write it: the recovery
+// keeps it so, and the journal's fuzzer checks it as a load would.
+std::vector<uint8_t> RecoveredSoundtrackFile(const SongSnapshot& song);
+
 }  // namespace editor

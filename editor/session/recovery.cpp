@@ -9,7 +9,6 @@
 #include "editor/session/journal_format.h"
 #include "editor/session/startup.h"
 #include "pc/dos_psp.h"
-#include "song/pattern_codec.h"
 
 namespace editor {
 
@@ -21,21 +20,6 @@ constexpr uint8_t kScanAltX = 0x2D;
 // A path takes at most this many lines of the box; a longer one loses its middle.
 constexpr size_t kPathLines = 6;
 constexpr size_t kIndent = 2;
-
-// The soundtrack file of a recovered song, as a save would write it.
-std::vector<uint8_t> SoundtrackFile(const SongSnapshot& song) {
-  std::vector<uint8_t> file(song.header.bytes.begin(), song.header.bytes.end());
-  std::vector<uint8_t> code(song::kMaxPatternCodeBytes);
-  size_t count = song.patterns.size() / song::pattern::kBlockBytes;
-  for (size_t p = 0; p < count; ++p) {
-    std::span<const uint8_t, song::pattern::kBlockBytes> block(
-        song.patterns.data() + p * song::pattern::kBlockBytes, song::pattern::kBlockBytes);
-    size_t length =
-        song::CompressPattern(block, std::span<uint8_t, song::kMaxPatternCodeBytes>(code));
-    file.insert(file.end(), code.begin(), code.begin() + long(length));
-  }
-  return file;
-}
 
 std::string KeptName(const SongSnapshot& song) {
   std::string base(song.fileName.Base());
@@ -135,7 +119,7 @@ void Finish(pc::StateStore& store, const std::string& journal, bool damaged, boo
 void Decline(Editor& editor, const std::string& journal, bool damaged, const SongSnapshot& song) {
   pc::StateStore& store = editor.journal.Store();
   std::string path;
-  if (store.Keep(KeptName(song), SoundtrackFile(song), path)) {
+  if (store.Keep(KeptName(song), RecoveredSoundtrackFile(song), path)) {
     Finish(store, journal, damaged, true);
     Box(editor, WithPath(editor, {"  The soundtrack is kept as:", ""}, path), false);
   } else {
