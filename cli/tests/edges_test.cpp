@@ -16,15 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TestSong ShortSong() {
-  TestSong song;
-  song.AddPatterns(1);
-  song.Note(0, 0, 0, 61);
-  song.Note(0, 1, 8, 65);
-  song.Order({0, song::kOrderStop});
-  return song;
-}
-
 bool HasTemporaryFile(const fs::path& directory) {
   for (const auto& entry : fs::recursive_directory_iterator(directory)) {
     std::string name = entry.path().filename().string();

@@ -19,15 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TestSong TwoNotes() {
-  TestSong song;
-  song.AddPatterns(1);
-  song.Note(0, 0, 0, 61);
-  song.Note(0, 1, 8, 65);
-  song.Order({0, song::kOrderStop});
-  return song;
-}
-
 std::vector<std::string> Hidden(const ScratchDir& dir) {
   std::vector<std::string> hidden;
   for (const auto& entry : fs::recursive_directory_iterator(dir.Path())) {
@@ -47,7 +38,7 @@ const ToolCase kTools[] = {{"export", ".mid", "MThd"}, {"render", ".wav", "RIFF"
 // Names of 236 characters and more failed: the temporary name is longer than the output's.
 TEST(OutputNames, NamesUpToTheLimitAreWrittenWhole) {
   ScratchDir dir;
-  WriteFile(dir / "song.trk", TwoNotes().Bytes());
+  WriteFile(dir / "song.trk", ShortSong().Bytes());
   for (const ToolCase& tool : kTools) {
     for (size_t length : {235u, 236u, 250u, 255u}) {
       SCOPED_TRACE(std::string(tool.tool) + " " + std::to_string(length));
@@ -68,7 +59,7 @@ TEST(OutputNames, NamesUpToTheLimitAreWrittenWhole) {
 // holds the output; a run killed there left its temporary file, which the next run removes.
 TEST(OutputNames, ALinkToALongNameElsewhereIsWrittenThroughAndItsLeftoversGo) {
   ScratchDir dir;
-  WriteFile(dir / "song.trk", TwoNotes().Bytes());
+  WriteFile(dir / "song.trk", ShortSong().Bytes());
   fs::create_directories(dir / "far");
   for (const ToolCase& tool : kTools) {
     SCOPED_TRACE(tool.tool);
@@ -96,7 +87,7 @@ TEST(OutputNames, ALinkToALongNameElsewhereIsWrittenThroughAndItsLeftoversGo) {
 // permissions, and the file's other name keeps what it held.
 TEST(OutputNames, AHardLinkedOutputGetsANewFileAndTheOtherNameStays) {
   ScratchDir dir;
-  WriteFile(dir / "song.trk", TwoNotes().Bytes());
+  WriteFile(dir / "song.trk", ShortSong().Bytes());
   WriteFile(dir / "first.mid", {'o', 'l', 'd'});
   fs::create_hard_link(dir / "first.mid", dir / "second.mid");
   ASSERT_EQ(chmod((dir / "second.mid").c_str(), 0640), 0);

@@ -326,4 +326,13 @@ ToolRun RunNotewrightIntoPipe(const std::vector<std::string>& arguments,
   return run;
 }
 
+TestSong ShortSong() {
+  TestSong song;
+  song.AddPatterns(1);
+  song.Note(0, 0, 0, 61);
+  song.Note(0, 1, 8, 65);
+  song.Order({0, song::kOrderStop});
+  return song;
+}
+
 }  // namespace cli::testing

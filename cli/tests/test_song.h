@@ -94,4 +94,8 @@ ToolRun RunNotewright(const std::vector<std::string>& arguments,
 ToolRun RunNotewrightIntoPipe(const std::vector<std::string>& arguments,
                               const std::filesystem::path& directory);
 
+// One pattern, two notes (tracks 1 and 2, rows 0 and 8), then the Stop: a song that plays
+// for a moment and ends, for the tests of how the tools write and end.
+TestSong ShortSong();
+
 }  // namespace cli::testing

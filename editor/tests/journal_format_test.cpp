@@ -14,6 +14,7 @@
 #include <random>
 
 #include "editor/tests/editor_rig.h"
+#include "editor/tests/journal_rig.h"
 #include "song/file_check.h"
 #include "song/pattern_codec.h"
 #include "song/soundtrack_file.h"
@@ -101,30 +102,13 @@ song::FileProblem FileCheck(const SongSnapshot& song) {
   return song::ScanSoundtrackFile(SoundtrackFileOf(song)).problem;
 }
 
-class JournalFormat : public ::testing::Test {
+class JournalFormat : public JournalRigTest {
  protected:
-  JournalFormat() {
-    static int count = 0;
-    state_ = fs::temp_directory_path() /
-             ("nw-journal-format-" + std::to_string(getpid()) + "-" + std::to_string(++count));
-    fs::remove_all(state_);
-  }
-  ~JournalFormat() override { fs::remove_all(state_); }
-
-  std::unique_ptr<EditorRig> Started() {
-    pc::MachineConfig config = QuietMachine();
-    config.dos.environment = {"XDG_STATE_HOME=" + state_.string()};
-    auto rig = std::make_unique<EditorRig>(config);
-    rig->StartUp();
-    EXPECT_TRUE(rig->editor.journal.Start());
-    return rig;
-  }
+  JournalFormat() : JournalRigTest("nw-journal-format") {}
 
   static Bytes Journal(EditorRig& rig) {
     return FileBytes(rig.editor.journal.Store().JournalPath());
   }
-
-  fs::path state_;
 };
 
 TEST_F(JournalFormat, TheEditorWritesTheReadmesBytes) {

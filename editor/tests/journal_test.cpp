@@ -10,6 +10,7 @@
 
 #include "editor/session/journal_format.h"
 #include "editor/tests/editor_rig.h"
+#include "editor/tests/journal_rig.h"
 
 namespace editor::testing {
 namespace {
@@ -29,27 +30,9 @@ std::vector<uint8_t> FileBytes(const std::string& path) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
 }
 
-class JournalTest : public ::testing::Test {
+class JournalTest : public JournalRigTest {
  protected:
-  JournalTest() {
-    static int count = 0;
-    state_ = fs::temp_directory_path() /
-             ("nw-journal-" + std::to_string(getpid()) + "-" + std::to_string(++count));
-    fs::remove_all(state_);
-  }
-  ~JournalTest() override { fs::remove_all(state_); }
-
-  // A rig whose environment names the state directory, started with its journal running.
-  std::unique_ptr<EditorRig> Started() {
-    pc::MachineConfig config = QuietMachine();
-    config.dos.environment = {"XDG_STATE_HOME=" + state_.string()};
-    auto rig = std::make_unique<EditorRig>(config);
-    rig->StartUp();
-    EXPECT_TRUE(rig->editor.journal.Start());
-    return rig;
-  }
-
-  fs::path state_;
+  JournalTest() : JournalRigTest("nw-journal") {}
 };
 
 // Edits in separate actions, each one record: the journal's song after each is kept.
