@@ -12,7 +12,7 @@ packages=(
   vgabios console-data
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
-  xvfb xauth x11-apps x11-utils
+  xvfb xauth x11-apps x11-utils xdotool
   python3-mido
   zlib1g-dev desktop-file-utils man-db
   lintian appstream dpkg-dev shared-mime-info
