@@ -182,19 +182,30 @@ void JackAudioOut::Process(uint32_t frames) {
     cycleStart = jack_last_frame_time(client_->client);
     cycleUsecs = jack_get_time();
   }
-  // The machine time of this cycle's first frame, on the server's filtered clock: the
-  // synthesizer's frames then advance with the server's, and FollowClock keeps them in step
-  // with machine time should the two crystals part.
-  const int64_t cycleMachineNs = int64_t(cycleUsecs) * 1000 + machineMinusJackNs_;
-  if (!anchored_ || cycleStart != nextCycleStart_) {
-    // The first cycle, or the server skipped cycles (an xrun): frames were never asked for,
-    // so the synthesizer's clock starts again at this cycle's time instead of running behind
-    // the server's frames by every frame missed.
+  if (!anchored_) {
+    // Machine time and the server's frames are tied once, at the machine time of this first
+    // cycle's first frame on the server's clock; from then on the synthesizer's frames are the
+    // server's, one for one, as the JACK MIDI output maps its messages: music and MIDI sent to
+    // one server land on the same frames, and the rows keep the tick grid in the server's
+    // frames without drift. (SDL's output follows the machine's clock instead, against a
+    // sound card's crystal; here the server's clock is the studio's.)
     anchored_ = true;
-    synth_.StartClock(cycleMachineNs);
+    cycleFrame_ = cycleStart;
+    anchorFrame_ = cycleStart;
+    synth_.StartClock(int64_t(cycleUsecs) * 1000 + machineMinusJackNs_);
+    anchorSynthFrame_ = synth_.FramePosition();
   } else {
-    synth_.FollowClock(cycleMachineNs);
+    cycleFrame_ += uint32_t(cycleStart - nextCycleStart_ + lastFrames_);  // wraps with JACK's
+    if (cycleStart != nextCycleStart_) {
+      // The server skipped cycles (an xrun): their frames were never asked for, so the
+      // synthesizer's clock moves to this cycle's frame instead of running behind from now on.
+      const __int128 synthFrame = anchorSynthFrame_ + (cycleFrame_ - anchorFrame_);
+      const int rate = synth_.SampleRateHz();
+      // The earliest nanosecond of that frame: StartClock's frame of it is that frame.
+      synth_.StartClock(int64_t((synthFrame * 1'000'000'000 + rate - 1) / rate));
+    }
   }
+  lastFrames_ = frames;
   nextCycleStart_ = cycleStart + frames;
   auto* left = static_cast<float*>(jack_port_get_buffer(client_->left, frames));
   auto* right = static_cast<float*>(jack_port_get_buffer(client_->right, frames));

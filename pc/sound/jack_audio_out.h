@@ -75,6 +75,10 @@ class JackAudioOut : public AudioOutput {
   // The process callback's alone.
   bool anchored_ = false;
   uint32_t nextCycleStart_ = 0;  // JACK's frame counter where the next cycle should begin
+  uint32_t lastFrames_ = 0;
+  int64_t cycleFrame_ = 0;        // this cycle's start, unwrapped from JACK's 32-bit counter
+  int64_t anchorFrame_ = 0;       // the first cycle's start ...
+  int64_t anchorSynthFrame_ = 0;  // ... and the synthesizer's frame rendered there
   float interleaved_[2 * kSliceFrames] = {};
 };
 

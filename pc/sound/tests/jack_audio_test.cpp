@@ -85,8 +85,11 @@ class AudioReceiver {
     }
     return -1;
   }
-  // JACK's frame of JACK's time `usecs`.
-  int64_t FrameAt(jack_time_t usecs) const { return jack_time_to_frames(client_, usecs); }
+  // The frame after the last one recorded: what a client sends now can sound there at the
+  // earliest, since every frame before it has been delivered.
+  int64_t NextFrame() const { return FirstFrame() + Count(); }
+  // The server's time of the first recorded frame (its cycle's start), in microseconds.
+  int64_t FirstUsecs() const { return firstUsecs_.load(std::memory_order_acquire); }
   jack_client_t* client() const { return client_; }
 
  private:
@@ -100,7 +103,14 @@ class AudioReceiver {
     auto* l = static_cast<const float*>(jack_port_get_buffer(r.left_, frames));
     auto* rr = static_cast<const float*>(jack_port_get_buffer(r.right_, frames));
     int64_t count = r.count_.load(std::memory_order_relaxed);
-    if (count == 0) r.first_.store(jack_last_frame_time(r.client_), std::memory_order_relaxed);
+    if (count == 0) {
+      jack_nframes_t start = 0;
+      jack_time_t usecs = 0, next = 0;
+      float period = 0;
+      jack_get_cycle_times(r.client_, &start, &usecs, &next, &period);
+      r.first_.store(start, std::memory_order_relaxed);
+      r.firstUsecs_.store(int64_t(usecs), std::memory_order_relaxed);
+    }
     for (jack_nframes_t i = 0; i < frames && count < kCapacity; ++i, ++count)
       r.samples_[size_t(count)] = std::fabs(l[i]) + std::fabs(rr[i]);
     r.count_.store(count, std::memory_order_release);
@@ -114,6 +124,7 @@ class AudioReceiver {
   std::atomic<bool> armed_{false};
   std::atomic<int64_t> count_{0};
   std::atomic<int64_t> first_{0};
+  std::atomic<int64_t> firstUsecs_{0};
   std::atomic<int> xruns_{0};
 };
 
@@ -196,7 +207,9 @@ void WithoutXruns(AudioReceiver& receiver, Run&& run) {
 }
 
 // The note the editor previews: sent from the main flow (prompt), it is at the port in the
-// next cycle, its first sample within one period and one block of the frame it was sent at.
+// next cycle, its first sample within one period and one block of the frame it was sent at
+// (the first frame the receiver had not been handed yet). Another client's cycle may be under
+// way as it is sent, and that cycle's frames are the period it can miss.
 TEST_F(JackAudio, AKeyboardNoteReachesThePortWithinAPeriodAndABlock) {
   Machine machine;
   SoundOptions options;
@@ -216,7 +229,7 @@ TEST_F(JackAudio, AKeyboardNoteReachesThePortWithinAPeriodAndABlock) {
     for (uint8_t key : {60, 64, 67, 72, 76}) {
       receiver_.Arm();
       if (!Within(2, [&] { return receiver_.Count() >= 4 * kPeriod; })) return "no cycles";
-      const int64_t sentFrame = receiver_.FrameAt(jack_get_time());
+      const int64_t sentFrame = receiver_.NextFrame();
       for (uint8_t byte : {uint8_t(0x90), key, uint8_t(100)}) machine.ports.Out(kBase, byte);
       if (!Within(2, [&] { return receiver_.FirstAbove(1e-4f) >= 0; }))
         return "key " + std::to_string(key) + " never sounded";
@@ -242,60 +255,88 @@ TEST_F(JackAudio, TimedHitsLieWhereTheOfflineRenderPutsThem) {
   constexpr uint8_t kClaves = 75;
   EmbeddedSynth synth;
   ASSERT_TRUE(synth.WaitLoaded()) << synth.Error();
-  std::string problem;
-  bool noServer = false;
-  auto out = JackAudioOut::Open(synth, false, problem, noServer);
-  ASSERT_TRUE(out) << problem;
   // Machine time is JACK's clock here, from an origin of the test's choosing.
   const int64_t originUs = int64_t(jack_get_time());
   auto machineNow = [&] { return (int64_t(jack_get_time()) - originUs) * 1000; };
-  ASSERT_TRUE(out->Start(machineNow()));
-  ASSERT_TRUE(receiver_.Connect("notewright-audio:out_l", "in_l"));
-  ASSERT_TRUE(receiver_.Connect("notewright-audio:out_r", "in_r"));
 
-  WithoutXruns(receiver_, [&]() -> std::string {
-    receiver_.Arm();
-    if (!Within(2, [&] { return receiver_.Count() > 0; })) return "no cycles";
+  // The reference first, on this thread: rendering while the output runs would take the cores
+  // its cycles need. The hits are stamped from a start of 100 ms; each run plays them
+  // from a later start a whole number of 4 ms (192 frames, three blocks) later, so that they
+  // fall at the same offsets within the synthesizer's blocks as in the reference.
+  constexpr int64_t kReferenceStartNs = 100'000'000;
+  constexpr int64_t kStepNs = 4'000'000;
+  constexpr int64_t kStepFrames = 192;
+  std::vector<MidiMessage> hits;
+  for (int i = 0; i < kHits; ++i) {
+    // The grid's steps are not whole blocks: the hits fall at every offset within one.
+    MidiMessage on;
+    on.timeNs = kReferenceStartNs + i * kGridNs + i * 1'000'000 / 3;
+    on.length = 3;
+    on.bytes = {0x99, kClaves, 110};
+    hits.push_back(on);
+  }
+  const int64_t lengthNs = kHits * kGridNs + synth.LatencyNs() + 300'000'000;
+  std::vector<int64_t> rendered;
+  float threshold = 0;
+  {
     OfflineRenderer renderer;
-    if (!renderer.Ready()) return renderer.Error();
-    const int64_t startNs = machineNow() + 200'000'000;
-    for (int i = 0; i < kHits; ++i) {
-      // The grid's steps are not whole blocks: the hits fall at every offset within one.
-      MidiMessage on;
-      on.timeNs = startNs + i * kGridNs + i * 1'000'000 / 3;
-      on.length = 3;
-      on.bytes = {0x99, kClaves, 110};
-      renderer.Add(on);
-      synth.Send(on);
-    }
-    const int64_t endNs = startNs + kHits * kGridNs + synth.LatencyNs() + 300'000'000;
-    if (!Within(10, [&] { return machineNow() > endNs; })) return "the clock stood still";
-    const std::vector<float> stereo = renderer.Render(renderer.FramesFor(endNs));
+    ASSERT_TRUE(renderer.Ready()) << renderer.Error();
+    for (const MidiMessage& m : hits) renderer.Add(m);
+    const std::vector<float> stereo =
+        renderer.Render(renderer.FramesFor(kReferenceStartNs + lengthNs));
     std::vector<float> reference(stereo.size() / 2);
     for (size_t i = 0; i < reference.size(); ++i)
       reference[i] = std::fabs(stereo[2 * i]) + std::fabs(stereo[2 * i + 1]);
-    const float threshold = *std::max_element(reference.begin(), reference.end()) / 4;
-    constexpr int64_t kGap = kRateHz / 20;
-    std::vector<int64_t> rendered =
-        Onsets(reference.data(), int64_t(reference.size()), threshold, kGap);
+    threshold = *std::max_element(reference.begin(), reference.end()) / 4;
+    rendered = Onsets(reference.data(), int64_t(reference.size()), threshold, kRateHz / 20);
+    ASSERT_EQ(rendered.size(), size_t(kHits));
+  }
+
+  WithoutXruns(receiver_, [&]() -> std::string {
+    // A new output each run, tied to the server's clock a cycle or so after the receiver's
+    // first recorded cycle, whose time then maps machine time onto frames.
+    receiver_.Arm();
+    if (!Within(2, [&] { return receiver_.Count() > 0; })) return "no cycles";
+    std::string problem;
+    bool noServer = false;
+    auto out = JackAudioOut::Open(synth, false, problem, noServer);
+    if (!out) return problem;
+    if (!out->Start(machineNow())) return "the output does not start";
+    if (!receiver_.Connect("notewright-audio:out_l", "in_l") ||
+        !receiver_.Connect("notewright-audio:out_r", "in_r"))
+      return "the ports do not connect";
+    const int64_t steps = (machineNow() + 200'000'000 - kReferenceStartNs) / kStepNs + 1;
+    const int64_t shiftNs = steps * kStepNs;
+    for (MidiMessage m : hits) {
+      m.timeNs += shiftNs;
+      synth.Send(m);
+    }
+    const int64_t endNs = kReferenceStartNs + shiftNs + lengthNs;
+    if (!Within(10, [&] { return machineNow() > endNs; })) return "the clock stood still";
+    out->Stop();
     std::vector<int64_t> heard =
-        Onsets(receiver_.Samples().data(), receiver_.Count(), threshold, kGap);
-    if (rendered.size() != size_t(kHits)) return std::to_string(rendered.size()) + " rendered";
+        Onsets(receiver_.Samples().data(), receiver_.Count(), threshold, kRateHz / 20);
     if (heard.size() != size_t(kHits)) return std::to_string(heard.size()) + " heard";
-    // The offline render's frame 0 is machine time 0, the JACK frame of the origin.
-    const int64_t originFrame = receiver_.FrameAt(jack_time_t(originUs));
-    const int64_t latency = receiver_.FirstFrame() + heard[0] - originFrame - rendered[0];
+    // The JACK frame of machine time 0, from the server's time of the first recorded frame.
+    const int64_t originFrame =
+        receiver_.FirstFrame() - (receiver_.FirstUsecs() - originUs) * kRateHz / 1'000'000;
+    const int64_t shiftFrames = steps * kStepFrames;
+    auto offBy = [&](int i) {
+      return receiver_.FirstFrame() + heard[size_t(i)] - originFrame - shiftFrames -
+             rendered[size_t(i)];
+    };
+    // The latency is the synthesizer's own, in both: what is left is where the JACK cycle
+    // and the machine's clock were tied, within a period and a block.
+    const int64_t latency = offBy(0);
     if (std::llabs(latency) > kPeriod + kBlock)
       return "the first hit is " + std::to_string(latency) + " frames from its rendered frame";
-    for (int i = 0; i < kHits; ++i) {
-      const int64_t error =
-          receiver_.FirstFrame() + heard[size_t(i)] - originFrame - rendered[size_t(i)] - latency;
-      if (std::llabs(error) > kBlock)
-        return "hit " + std::to_string(i) + " is " + std::to_string(error) + " frames off";
+    for (int i = 1; i < kHits; ++i) {
+      if (std::llabs(offBy(i) - latency) > kBlock)
+        return "hit " + std::to_string(i) + " is " + std::to_string(offBy(i) - latency) +
+               " frames off";
     }
     return "";
   });
-  out->Stop();
 }
 
 TEST(JackAudioChoice, SettingsAreRead) {
