@@ -1,8 +1,10 @@
 #include "pc/sound/jack_audio_out.h"
 
 #include <jack/jack.h>
+#include <time.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "pc/sound/library_log.h"
 #include "pc/sound/synth/embedded_synth.h"
@@ -113,6 +115,9 @@ bool JackAudioOut::Start(int64_t machineNowNs) {
   if (active_) return true;
   if (!client_->client || serverGone_) return false;
   machineMinusJackNs_ = machineNowNs - int64_t(jack_get_time()) * 1000;
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  machineMinusMonotonicNs_ = machineNowNs - (int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec);
   anchored_ = false;
   if (jack_activate(client_->client) != 0) {
     problem_ = "JACK audio could not be started: the client could not be activated.";
@@ -120,7 +125,44 @@ bool JackAudioOut::Start(int64_t machineNowNs) {
   }
   active_ = true;
   if (connect_) ConnectToPlayback();
+  if (fallbackMaker_) {
+    stopWatching_.store(false);
+    watcher_ = std::thread([this] { Watch(); });
+  }
   return true;
+}
+
+void JackAudioOut::SetFallback(AudioOutputMaker maker, AudioOutOptions options) {
+  fallbackMaker_ = std::move(maker);
+  fallbackOptions_ = std::move(options);
+}
+
+void JackAudioOut::Watch() {
+  for (;;) {
+    const uint32_t word = wakeWord_.load(std::memory_order_acquire);
+    if (stopWatching_.load(std::memory_order_acquire)) return;
+    if (serverGone_.load(std::memory_order_acquire)) break;
+    wakeWord_.wait(word, std::memory_order_acquire);
+  }
+  handedOver_.store(true, std::memory_order_seq_cst);
+  while (inProcess_.load(std::memory_order_seq_cst)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (stopWatching_.load(std::memory_order_acquire)) return;
+  fallback_ = fallbackMaker_(synth_, fallbackOptions_);
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const int64_t machineNowNs =
+      int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec + machineMinusMonotonicNs_;
+  if (fallback_ && fallback_->Start(machineNowNs)) onFallback_.store(true);
+}
+
+void JackAudioOut::StopWatching() {
+  if (!watcher_.joinable()) return;
+  stopWatching_.store(true, std::memory_order_release);
+  wakeWord_.fetch_add(1, std::memory_order_release);
+  wakeWord_.notify_all();
+  watcher_.join();
 }
 
 void JackAudioOut::ConnectToPlayback() {
@@ -143,6 +185,12 @@ void JackAudioOut::ConnectToPlayback() {
 }
 
 void JackAudioOut::Stop() {
+  StopWatching();
+  if (fallback_) {
+    fallback_->Stop();
+    fallback_.reset();
+    onFallback_.store(false);
+  }
   // Deactivation waits for a cycle under way: afterwards the synthesizer is not touched.
   if (active_.exchange(false) && !serverGone_) jack_deactivate(client_->client);
 }
@@ -168,12 +216,24 @@ int JackAudioOut::ProcessCallback(uint32_t frames, void* self) {
 }
 
 void JackAudioOut::ShutdownCallback(void* self) {
-  static_cast<JackAudioOut*>(self)->serverGone_.store(true, std::memory_order_release);
+  // It may run anywhere, a signal handler's context included: a flag and a futex wake only.
+  auto& out = *static_cast<JackAudioOut*>(self);
+  out.serverGone_.store(true, std::memory_order_release);
+  out.wakeWord_.fetch_add(1, std::memory_order_release);
+  out.wakeWord_.notify_all();
 }
 
 void JackAudioOut::Process(uint32_t frames) {
   // JACK's real-time thread: no lock, no allocation, no wait. The synthesizer's Render is the
   // same call SDL's callback makes.
+  inProcess_.store(true, std::memory_order_seq_cst);
+  if (handedOver_.load(std::memory_order_seq_cst)) {
+    // The fallback has the synthesizer (a last cycle after the server said it goes).
+    std::fill_n(static_cast<float*>(jack_port_get_buffer(client_->left, frames)), frames, 0.0f);
+    std::fill_n(static_cast<float*>(jack_port_get_buffer(client_->right, frames)), frames, 0.0f);
+    inProcess_.store(false, std::memory_order_seq_cst);
+    return;
+  }
   jack_nframes_t cycleStart = 0;
   jack_time_t cycleUsecs = 0, nextUsecs = 0;
   float periodUsecs = 0;
@@ -220,6 +280,7 @@ void JackAudioOut::Process(uint32_t frames) {
     }
     done += uint32_t(slice);
   }
+  inProcess_.store(false, std::memory_order_seq_cst);
 }
 
 AudioOutputMaker ChooseAudioOutput(const std::string& setting, AudioOutputMaker fallback) {
@@ -231,6 +292,8 @@ AudioOutputMaker ChooseAudioOutput(const std::string& setting, AudioOutputMaker 
       std::string jackProblem;
       bool noServer = false;
       if (auto jack = JackAudioOut::Open(synth, choice.connect, jackProblem, noServer)) {
+        // A server that goes away during the run hands the music to SDL's device.
+        jack->SetFallback(fallback, options);
         if (problem.empty()) return jack;
         return std::make_unique<WithProblem>(std::move(jack), problem);
       }

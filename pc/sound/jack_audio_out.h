@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "pc/sound/audio_output.h"
 
@@ -52,8 +53,13 @@ class JackAudioOut : public AudioOutput {
 
   std::string ClientName() const;
   uint32_t PeriodFrames() const;
-  // The server shut down under the running client: the music goes on without sound.
+  // The server shut down under the running client.
   bool ServerGone() const { return serverGone_.load(std::memory_order_acquire); }
+  // Set before Start: the output `maker` makes (SDL's) takes over the synthesizer when the
+  // server goes away while the music plays, so that it goes on sounding.
+  void SetFallback(AudioOutputMaker maker, AudioOutOptions options);
+  // The fallback has taken over (diagnostics, tests).
+  bool OnFallback() const { return onFallback_.load(std::memory_order_acquire); }
 
  private:
   struct Client;
@@ -63,6 +69,10 @@ class JackAudioOut : public AudioOutput {
   void Process(uint32_t frames);
   void ConnectToPlayback();
   void Close();
+  // The watcher's thread: waits for the server to go, then hands the synthesizer to the
+  // fallback once no process callback can touch it any more.
+  void Watch();
+  void StopWatching();
 
   EmbeddedSynth& synth_;
   bool connect_ = true;
@@ -71,6 +81,21 @@ class JackAudioOut : public AudioOutput {
   int64_t machineMinusJackNs_ = 0;  // machine time = JACK's microsecond clock x 1000 + this
   std::atomic<bool> active_{false};
   std::atomic<bool> serverGone_{false};
+
+  AudioOutputMaker fallbackMaker_;
+  AudioOutOptions fallbackOptions_;
+  std::unique_ptr<AudioOutput> fallback_;  // the watcher's until it is joined
+  int64_t machineMinusMonotonicNs_ = 0;
+  std::thread watcher_;
+  std::atomic<uint32_t> wakeWord_{0};  // moved on by the shutdown and by Stop
+  std::atomic<bool> stopWatching_{false};
+  std::atomic<bool> onFallback_{false};
+  // The hand-over without a lock: the callback marks itself in, then looks whether the
+  // synthesizer was handed over; the watcher marks the hand-over, then waits for the callback
+  // to be out. In the one order of these sequentially consistent operations, either the
+  // callback sees the hand-over (and leaves the synthesizer alone) or the watcher sees it in.
+  std::atomic<bool> inProcess_{false};
+  std::atomic<bool> handedOver_{false};
 
   // The process callback's alone.
   bool anchored_ = false;

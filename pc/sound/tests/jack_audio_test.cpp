@@ -339,6 +339,46 @@ TEST_F(JackAudio, TimedHitsLieWhereTheOfflineRenderPutsThem) {
   });
 }
 
+// The server goes away while the music plays: SDL's device (its dummy driver) takes the
+// synthesizer over and the next note sounds there; until then SDL was never asked.
+TEST_F(JackAudio, AServerThatGoesHandsTheMusicToSdl) {
+  class Heard : public AudioTap {
+   public:
+    void Rendered(const float* stereo, int frames, int64_t) override {
+      for (int i = 0; i < 2 * frames; ++i)
+        if (std::fabs(stereo[i]) >= 1e-4f) sounded.store(true);
+    }
+    std::atomic<bool> sounded{false};
+  } heard;
+  std::atomic<int> sdlMade{0};
+  AudioOutputMaker sdl = [&](EmbeddedSynth& synth, const AudioOutOptions& options) {
+    ++sdlMade;
+    auto out = std::make_unique<AudioOut>(synth, options);
+    out->SetTap(&heard);
+    return std::unique_ptr<AudioOutput>(std::move(out));
+  };
+  EmbeddedSynth synth;
+  ASSERT_TRUE(synth.WaitLoaded()) << synth.Error();
+  auto out = ChooseAudioOutput("jack", sdl)(synth, AudioOutOptions{});
+  auto* jack = dynamic_cast<JackAudioOut*>(out.get());
+  ASSERT_NE(jack, nullptr);
+  ASSERT_TRUE(out->Start(0));
+  ASSERT_TRUE(Within(2, [&] { return synth.FramePosition() > 0; }));
+  EXPECT_EQ(sdlMade, 0);
+
+  receiver_.Close();
+  server_.Stop();
+  ASSERT_TRUE(Within(5, [&] { return jack->OnFallback(); }));
+  EXPECT_EQ(sdlMade, 1);
+  MidiMessage on;
+  on.prompt = true;
+  on.length = 3;
+  on.bytes = {0x90, 60, 100};
+  synth.Send(on);
+  EXPECT_TRUE(Within(5, [&] { return heard.sounded.load(); }));
+  out->Stop();
+}
+
 TEST(JackAudioChoice, SettingsAreRead) {
   struct Case {
     const char* value;
