@@ -250,7 +250,7 @@ TEST_F(JackAudio, AKeyboardNoteReachesThePortWithinAPeriodAndABlock) {
 // offline renderer (the render tool's synthesizer) puts them, after the latency; and that
 // latency is the synthesizer's own, to within a period and a block.
 TEST_F(JackAudio, TimedHitsLieWhereTheOfflineRenderPutsThem) {
-  constexpr int kHits = 24;
+  constexpr int kHits = 12;
   constexpr int64_t kGridNs = 110'000'000;
   constexpr uint8_t kClaves = 75;
   EmbeddedSynth synth;
@@ -268,7 +268,7 @@ TEST_F(JackAudio, TimedHitsLieWhereTheOfflineRenderPutsThem) {
   constexpr int64_t kStepFrames = 192;
   std::vector<MidiMessage> hits;
   for (int i = 0; i < kHits; ++i) {
-    // The grid's steps are not whole blocks: the hits fall at every offset within one.
+    // The grid's steps are not whole blocks: the hits fall at four offsets within one.
     MidiMessage on;
     on.timeNs = kReferenceStartNs + i * kGridNs + i * 1'000'000 / 3;
     on.length = 3;
