@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "pc/sdl/audio_out.h"
+#include "pc/sound/jack_audio_out.h"
 
 namespace pc {
 namespace {
@@ -37,10 +38,11 @@ HostSession::~HostSession() {
 }
 
 void HostSession::StartDevices(const SoundOptions& options) {
-  // The session owns the devices: the embedded synthesizer's audio goes to SDL's device unless
-  // the caller chose another output.
+  // The session owns the devices: the embedded synthesizer's audio goes where NOTEWRIGHT_AUDIO
+  // says (a running JACK server, else SDL's device) unless the caller chose another output.
   SoundOptions withAudio = options;
-  if (!withAudio.audioOutput) withAudio.audioOutput = MakeSdlAudioOutput;
+  if (!withAudio.audioOutput)
+    withAudio.audioOutput = ChooseAudioOutput(Variable("NOTEWRIGHT_AUDIO"), MakeSdlAudioOutput);
   sound_ = CreateSoundSystem(*machine_, withAudio);
   SayNewProblems();
 }

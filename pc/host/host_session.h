@@ -14,7 +14,8 @@
 namespace pc {
 
 // NOTEWRIGHT_MIDI_OUT, NOTEWRIGHT_SOUNDFONT, BLASTER and NOTEWRIGHT_AUDIO_BUFFER of the
-// process's environment, with an audio device.
+// process's environment, with an audio device (which one, NOTEWRIGHT_AUDIO says when the
+// devices start).
 SoundOptions SoundOptionsFromEnvironment();
 
 class HostSession {
