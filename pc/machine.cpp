@@ -73,7 +73,10 @@ void Machine::RunChild(const ChildRun& child) {
 BiosKey Machine::ReadKey() {
   keyboard.EndKeystroke();
   BiosKey key;
-  while (!keyboard.Pop(key)) {
+  for (;;) {
+    // Input that came while the program was busy is handled before the first key waiting.
+    HandleMidiInput();
+    if (keyboard.Pop(key)) break;
     if (closeRequested_) {
       closeRequested_ = false;
       if (closeHandler_) closeHandler_();
@@ -84,6 +87,13 @@ BiosKey Machine::ReadKey() {
     WithLockReleased([this] { frontend_->WaitForKey(*this); });
   }
   return key;
+}
+
+void Machine::HandleMidiInput() {
+  MidiInEvent event;
+  while (midiIn.Pop(event)) {
+    if (midiHandler_) midiHandler_(event);
+  }
 }
 
 void Machine::UpdateTitle() {

@@ -12,6 +12,7 @@
 #include "editor/pattern/cell_cursor.h"
 #include "editor/pattern/cell_entry.h"
 #include "editor/pattern/cursor_place.h"
+#include "editor/pattern/midi_keyboard.h"
 #include "editor/pattern/note_preview.h"
 #include "editor/pattern/pattern_play.h"
 #include "editor/pattern/pattern_view.h"
@@ -246,9 +247,15 @@ void DrawViews(Editor& editor) {
 }  // namespace
 
 void PatternEditor(Editor& editor) {
+  InPatternEditor midiThruHere(editor);
   for (;;) {
     DrawViews(editor);
-    pc::BiosKey key = editor.toolkit.ReadKey();
+    pc::BiosKey key;
+    {
+      // A MIDI keyboard enters notes only while this loop itself waits for a key.
+      CellModeMidiEntry midiEntry(editor, &DrawViews);
+      key = editor.toolkit.ReadKey();
+    }
     bool extended = key.character == 0 || key.character == 0xE0;
     if (UndoKey(editor, key, UndoScope::PatternContents)) {
       continue;

@@ -26,6 +26,7 @@ enum class ScriptCommandKind {
   Again,    // again NAME: the typematic repeat of a key that is down
   Up,       // up NAME: the key that is down is let go
   Title,    // title
+  MidiIn,   // midi-in HEX...: one message as if a MIDI keyboard had sent it
 };
 
 struct ScriptCommand {
@@ -39,6 +40,7 @@ struct ScriptCommand {
   uint64_t count = 0;    // Tick
   int x = 0, y = 0;      // Cell
   std::string path;      // Png
+  std::vector<uint8_t> bytes;  // MidiIn: one whole channel voice message
 };
 
 struct Script {
