@@ -29,9 +29,8 @@ void Send(Editor& editor, uint8_t status, uint8_t first, uint8_t second) {
 
 bool MidiNotesSounding(const Editor& editor) {
   const MidiKeyboardState& state = editor.midiKeyboard;
-  return state.enteredKey >= 0 ||
-         std::any_of(state.thruChannel.begin(), state.thruChannel.end(),
-                     [](uint8_t channel) { return channel != 0; });
+  return state.enteredKey >= 0 || std::any_of(state.thruChannel.begin(), state.thruChannel.end(),
+                                              [](uint8_t channel) { return channel != 0; });
 }
 
 // The channel a thru message goes to. In the pattern editor with the music stopped, the cursor
