@@ -3,6 +3,8 @@
 // the journal are told, the preview's bytes), whatever octave is set; notes above B-7 are
 // refused; a chord enters its first note and sounds the rest; the note-off ends the preview;
 // thru sends whole messages that never split the player's own.
+#include "editor/pattern/midi_keyboard.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "editor/pattern/midi_keyboard.h"
 #include "editor/timer/live_displays.h"
 #include "pattern_rig.h"
 #include "player/tests/midi_stream.h"
@@ -93,8 +94,8 @@ constexpr const char* kNoteKeys = "awsedftgyhuj";
 // another octave set): everything the entry does is the same.
 TEST(MidiKeyboard, ANoteOnEntersItsNoteAsItsKeyDoesWhateverTheOctave) {
   struct Case {
-    int key;         // MIDI key
-    int setOctave;   // the octave set when the MIDI note comes
+    int key;        // MIDI key
+    int setOctave;  // the octave set when the MIDI note comes
   };
   const Case cases[] = {{0, 7}, {11, 7}, {12, 0}, {60, 3}, {61, 5}, {84, 0}, {95, 0}, {95, 7}};
   for (const Case& c : cases) {
@@ -208,8 +209,8 @@ TEST(MidiKeyboard, AtADigitPositionNotesSoundThroughTheTracksInstrument) {
 // Outside the pattern editor the notes go to channel 1 as they come, with no program change.
 TEST(MidiKeyboard, OutsideThePatternEditorNotesSoundOnChannelOne) {
   MidiKeyboardRig rig;
-  for (std::vector<uint8_t> message : {std::vector<uint8_t>{0x93, 0x3C, 0x50}, {0xB3, 0x40, 0x7F},
-                                       {0x83, 0x3C, 0x10}}) {
+  for (std::vector<uint8_t> message :
+       {std::vector<uint8_t>{0x93, 0x3C, 0x50}, {0xB3, 0x40, 0x7F}, {0x83, 0x3C, 0x10}}) {
     pc::MidiInEvent event;
     event.length = 3;
     std::copy(message.begin(), message.end(), event.bytes.begin());
@@ -240,8 +241,8 @@ TEST(MidiKeyboard, ThruWhilePlayingNeverSplitsThePlayersMessages) {
   for (int key = 0; key < 128; ++key) rig.MidiIn({0x80, uint8_t(key), 0});
   rig.Key("F1");
   rig.Run();
-  size_t playerBytes = std::count(rig.recorder.fromInterrupt.begin(),
-                                  rig.recorder.fromInterrupt.end(), true);
+  size_t playerBytes =
+      std::count(rig.recorder.fromInterrupt.begin(), rig.recorder.fromInterrupt.end(), true);
   EXPECT_GT(playerBytes, 10000u) << "the pattern did not play";
   EXPECT_EQ(player::testing::CheckStream(rig.recorder.bytes), "");
   const std::string noteAction = "begin " + std::to_string(int(EditAction::Note));
