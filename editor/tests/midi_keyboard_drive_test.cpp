@@ -1,0 +1,75 @@
+// A MIDI keyboard as a user meets it, through the script driver's midi-in lines: in the pattern
+// editor a note leaves the screen and the journal on disk exactly as its note key does; in the
+// structure editor it only sounds, on channel 1, whole.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "editor/tests/drive_run.h"
+
+namespace editor::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A new pattern, its editor, the cursor on the note place of track 2.
+constexpr const char* kAtNote = "key Space\nkey Shift+Ins\nkey Ctrl+Enter\nkey Tab\n";
+
+struct Left {
+  std::string dumps;
+  std::vector<std::string> journals;  // the bytes of each journal the run left
+};
+
+Left RunAndKeep(const std::string& script) {
+  EditorDrive drive;
+  DriveResult run = drive.Run(script);
+  EXPECT_EQ(run.status, 0) << run.output;
+  Left left{run.dumps, {}};
+  fs::path state = drive.Directory().string() + ".state/notewright";
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator(state, ignored)) {
+    if (entry.path().extension() != ".journal") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    left.journals.emplace_back(std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>());
+  }
+  return left;
+}
+
+// C-3 and D#-5 typed (octave 3, then 5) and played at octave 3: the screens after each, the
+// MIDI bytes and the journal are the same.
+TEST(MidiKeyboardDrive, NotesLeaveTheScreenAndTheJournalAsTheirKeysDo) {
+  Left typed = RunAndKeep(std::string(kAtNote) + "key a\nscreen\nkey 5\nkey e\nscreen\nmidi\n");
+  Left played = RunAndKeep(std::string(kAtNote) +
+                           "midi-in 90 24 40\nscreen\nmidi-in 80 24 00\nkey 5\nmidi-in 90 3F 40\n"
+                           "screen\nmidi\n");
+  ASSERT_EQ(typed.journals.size(), 1u);
+  ASSERT_NE(typed.dumps.find("C-3"), std::string::npos);
+  ASSERT_NE(typed.dumps.find("D#5"), std::string::npos);
+  EXPECT_EQ(played.journals, typed.journals);
+  // The note-off of the first note ends its preview where the key's went on to the next one.
+  std::string typedDumps = typed.dumps, playedDumps = played.dumps;
+  EXPECT_NE(playedDumps.find("80 24 7F"), std::string::npos) << playedDumps;
+  EXPECT_EQ(playedDumps.substr(0, playedDumps.find("\n0: ")),
+            typedDumps.substr(0, typedDumps.find("\n0: ")));
+}
+
+// In the structure editor a note sounds on channel 1 as it came, and nothing is entered.
+TEST(MidiKeyboardDrive, InTheStructureEditorNotesSoundOnChannelOne) {
+  EditorDrive drive;
+  DriveResult run = drive.Run(
+      "key Space\nmidi\ntick 2\nmidi-in 95 40 50\nmidi-in E5 00 60\ntick 3\nmidi-in 85 40 10\n"
+      "midi\n");
+  EXPECT_EQ(run.status, 0) << run.output;
+  std::vector<std::string> lines = run.Lines();
+  ASSERT_GE(lines.size(), 4u) << run.dumps;
+  EXPECT_EQ(lines[lines.size() - 3], "2: 90 40 50 E0 00 60");
+  EXPECT_EQ(lines[lines.size() - 2], "5: 80 40 40");
+}
+
+}  // namespace
+}  // namespace editor::testing
