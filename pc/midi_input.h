@@ -31,15 +31,13 @@ inline constexpr uint8_t ChannelMessageLength(uint8_t status) {
 class MidiInQueue {
  public:
   static constexpr size_t kCapacity = 1024;  // a power of two
-  using Wake = void (*)();
+  using WakeFunction = void (*)();
 
   MidiInQueue() = default;
   MidiInQueue(const MidiInQueue&) = delete;
   MidiInQueue& operator=(const MidiInQueue&) = delete;
 
-  // Producer. False (and the message dropped) when the queue is full. The waker, if one is set,
-  // is told after each message, so that a waiting main flow wakes (telling it only for an empty
-  // queue would race with the main flow emptying it).
+  // Producer. False (and the message dropped) when the queue is full. Wake() after a batch.
   bool Push(const MidiInEvent& event) {
     size_t tail = tail_.load(std::memory_order_relaxed);
     size_t head = head_.load(std::memory_order_acquire);
@@ -49,8 +47,13 @@ class MidiInQueue {
     }
     slots_[tail % kCapacity] = event;
     tail_.store(tail + 1, std::memory_order_release);
-    if (Wake wake = wake_.load(std::memory_order_acquire)) wake();
     return true;
+  }
+  // Producer: tells the front-end's waker, if one is set, that messages wait. Called from a
+  // thread that may wait briefly (the window's waker takes the host's event queue lock): never
+  // from a real-time callback, which hands the call to a helper thread of its own.
+  void Wake() const {
+    if (WakeFunction wake = wake_.load(std::memory_order_acquire)) wake();
   }
 
   // Consumer.
@@ -67,7 +70,7 @@ class MidiInQueue {
 
   // The front-end's way of being woken inside its wait (it must not block: the window posts a
   // host event). Null: nobody is woken, and the message waits for the next look.
-  void SetWake(Wake wake) { wake_.store(wake, std::memory_order_release); }
+  void SetWake(WakeFunction wake) { wake_.store(wake, std::memory_order_release); }
   // Messages lost to a full queue since the start.
   uint64_t Dropped() const { return dropped_.load(std::memory_order_relaxed); }
 
@@ -75,7 +78,7 @@ class MidiInQueue {
   std::array<MidiInEvent, kCapacity> slots_{};
   alignas(64) std::atomic<size_t> head_{0};
   alignas(64) std::atomic<size_t> tail_{0};
-  std::atomic<Wake> wake_{nullptr};
+  std::atomic<WakeFunction> wake_{nullptr};
   std::atomic<uint64_t> dropped_{0};
 };
 
