@@ -58,6 +58,21 @@ TEST(MidiKeyboardDrive, NotesLeaveTheScreenAndTheJournalAsTheirKeysDo) {
             typedDumps.substr(0, typedDumps.find("\n0: ")));
 }
 
+// The last computer key was let go long ago: the MIDI note's preview is the keyboard's, and
+// only its note-off ends it, however many interrupts pass.
+TEST(MidiKeyboardDrive, OnlyTheNoteOffEndsTheMidiNotesPreview) {
+  EditorDrive drive;
+  DriveResult run = drive.Run(std::string(kAtNote) +
+                              "down a\nup a\ntick 1\nmidi\nmidi-in 90 3C 40\ntick 40\nmidi\n"
+                              "midi-in 80 3C 00\nmidi\n");
+  EXPECT_EQ(run.status, 0) << run.output;
+  std::vector<std::string> lines = run.Lines();
+  ASSERT_GE(lines.size(), 3u) << run.dumps;
+  // The MIDI note's preview, and nothing more for 40 interrupts; then its release.
+  EXPECT_EQ(lines[lines.size() - 3].substr(lines[lines.size() - 3].size() - 8), "90 3C 68");
+  EXPECT_EQ(lines[lines.size() - 2], "41: 80 3C 7F");
+}
+
 // In the structure editor a note sounds on channel 1 as it came, and nothing is entered.
 TEST(MidiKeyboardDrive, InTheStructureEditorNotesSoundOnChannelOne) {
   EditorDrive drive;
