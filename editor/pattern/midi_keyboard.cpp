@@ -64,6 +64,32 @@ void EndThruNote(Editor& editor, uint8_t key) {
   channel = 0;
 }
 
+// Recording: the shown pattern plays alone and the cell mode waits for a key.
+bool Recording(const Editor& editor) {
+  const MidiKeyboardState& state = editor.midiKeyboard;
+  const player::Player& player = editor.player;
+  return state.recordArmed && state.redraw != nullptr && player.Playing() &&
+         player.followOrder == 0 && player.currentPattern == editor.pattern.shownPattern;
+}
+
+// A note-on of a take: the note goes into the cursor track at the row playing when it came.
+void RecordNote(Editor& editor, const pc::MidiInEvent& event) {
+  MidiKeyboardState& state = editor.midiKeyboard;
+  uint8_t key = event.bytes[1] & 0x7F;
+  int row = RowPlayingAt(editor, event.timeNs);
+  if (row < 0) return;
+  if (key > song::kNoteHighest - 1) {
+    editor.messages.Show({"MIDI note above B-7: not entered"});
+    return;
+  }
+  if (!state.takeOpen) {
+    editor.edits.BeginAction(EditAction::Note);
+    state.takeOpen = true;
+  }
+  editor.edits.SetNote(editor.pattern.shownPattern, CursorTrack(editor.pattern), row,
+                       uint8_t(key + 1));
+}
+
 void NoteOn(Editor& editor, uint8_t key, uint8_t velocity) {
   MidiKeyboardState& state = editor.midiKeyboard;
   if (EntryOpen(editor)) {
@@ -111,6 +137,7 @@ void HandleMidiInput(Editor& editor, const pc::MidiInEvent& event) {
   uint8_t first = event.bytes[1] & 0x7F;
   uint8_t second = event.bytes[2] & 0x7F;
   if (kind == kNoteOn && second != 0) {
+    if (Recording(editor)) RecordNote(editor, event);
     NoteOn(editor, first, second);
   } else if (kind == kNoteOn || kind == kNoteOff) {
     NoteOff(editor, first);
@@ -121,12 +148,58 @@ void HandleMidiInput(Editor& editor, const pc::MidiInEvent& event) {
   }
 }
 
+void NoteRowTimes(Editor& editor) {
+  MidiKeyboardState& state = editor.midiKeyboard;
+  const player::Player& player = editor.player;
+  if (!player.Playing()) {
+    state.seenRow = 0xFFFF;
+    state.rowStarts = {};
+    return;
+  }
+  if (player.row == state.seenRow) return;
+  state.seenRow = player.row;
+  // The player counts on past the row it has just played.
+  std::rotate(state.rowStarts.begin(), state.rowStarts.begin() + 1, state.rowStarts.end());
+  state.rowStarts.back() = {(player.row + song::kRows - 1) % song::kRows, editor.machine.NowNs()};
+}
+
+int RowPlayingAt(const Editor& editor, int64_t ns) {
+  const auto& starts = editor.midiKeyboard.rowStarts;
+  // The last row that began by then (the oldest kept, for a note older than all of them).
+  int at = -1;
+  for (int i = 0; i < int(starts.size()); ++i) {
+    if (starts[size_t(i)].row < 0) continue;
+    if (at < 0 || starts[size_t(i)].ns <= ns) at = i;
+  }
+  if (at < 0) return -1;
+  const MidiKeyboardState::RowStart& start = starts[size_t(at)];
+  // Its length: up to the next row's start, or the player's speed at the timer's rate.
+  int64_t length = at + 1 < int(starts.size())
+                       ? starts[size_t(at) + 1].ns - start.ns
+                       : int64_t(editor.player.speed) * editor.machine.pit.PeriodNs();
+  bool pastMiddle = 2 * (ns - start.ns) >= length;
+  return pastMiddle ? (start.row + 1) % song::kRows : start.row;
+}
+
+void ToggleRecording(Editor& editor) {
+  EndTake(editor);
+  editor.midiKeyboard.recordArmed = !editor.midiKeyboard.recordArmed;
+}
+
+void EndTake(Editor& editor) {
+  if (!editor.midiKeyboard.takeOpen) return;
+  editor.midiKeyboard.takeOpen = false;
+  editor.edits.EndAction();
+}
+
 CellModeMidiEntry::CellModeMidiEntry(Editor& editor, void (*redraw)(Editor&)) : editor_(editor) {
   editor_.midiKeyboard.redraw = redraw;
 }
 
 CellModeMidiEntry::~CellModeMidiEntry() {
   editor_.midiKeyboard.redraw = nullptr;
+  // Whatever ends the wait (a key, the end of the program) ends the take first.
+  EndTake(editor_);
 }
 
 InPatternEditor::InPatternEditor(Editor& editor) : editor_(editor) {

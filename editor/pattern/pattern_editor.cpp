@@ -30,6 +30,8 @@ namespace {
 // The piano keys: the middle letter row plays the naturals, the row above it the sharps.
 constexpr std::string_view kNoteKeys = "awsedftgyhujkolp;'";
 constexpr int kPageRows = 8;
+// Ctrl+R, which the design leaves without a meaning: arms live recording from the MIDI input.
+constexpr uint8_t kCharCtrlR = 0x12;
 
 namespace scan {
 constexpr uint8_t kF5 = 0x3F;
@@ -101,6 +103,9 @@ bool CharacterKey(Editor& editor, uint8_t character) {
       return true;
     case '`':
       MixerPanel(editor);
+      return true;
+    case kCharCtrlR:
+      ToggleRecording(editor);
       return true;
     case 'T':
       if (!editor.player.Playing()) state.traceMode ^= 1;

@@ -226,6 +226,7 @@ void Shutdown(Editor& editor) {
   // The editor is going; the machine may outlive it.
   editor.machine.SetTitleSource(nullptr);
   editor.machine.SetMidiInputHandler(nullptr);
+  EndTake(editor);
   // The journal first: it stays on disk when the soundtrack has unsaved changes.
   editor.journal.End();
   // Each step undoes only what start-up has done.

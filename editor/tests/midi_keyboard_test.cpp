@@ -66,6 +66,7 @@ class MidiKeyboardRig : public PatternRig {
   using PatternRig::Key;
   using PatternRig::MidiIn;
   using PatternRig::recorder;
+  using PatternRig::script;
   using PatternRig::Run;
   using PatternRig::Setting;
   using PatternRig::Text;
@@ -257,6 +258,74 @@ TEST(MidiKeyboard, ThruWhilePlayingNeverSplitsThePlayersMessages) {
     if (b == 0x80) sounding[key] = 0;
   }
   for (int key = 0; key < 128; ++key) EXPECT_EQ(sounding[key], 0) << key;
+}
+
+// Live recording: the note lands on the row that was playing at its timestamp, to the nearest
+// row, at speeds 1, 6 and 15; a fraction f of a row's length after the start of row R.
+TEST(MidiKeyboard, ALiveNoteLandsOnTheRowPlayingAtItsTime) {
+  const double fractions[] = {0, 0.25, 0.49, 0.5, 0.75, -0.4, -0.6};
+  for (int speed : {1, 6, 15}) {
+    for (double f : fractions) {
+      SCOPED_TRACE("speed " + std::to_string(speed) + " f " + std::to_string(f));
+      MidiKeyboardRig rig;
+      rig.WritableCells(0).SetEffect(0, 0, uint8_t(speed << 4));
+      rig.AtNote(2, 0);
+      rig.Key("Ctrl+r");
+      rig.Key("F1");
+      rig.Ticks(speed * 5);
+      int expected = -1;
+      rig.script.steps.push_back([&](pc::Machine& m) {
+        const auto& start = rig.editor.midiKeyboard.rowStarts.back();
+        int64_t length = int64_t(speed) * m.pit.PeriodNs();
+        // Row 0 plays at the first interrupt after F1 and each row lasts `speed` of them: the
+        // fifth row began speed - 1 interrupts ago.
+        EXPECT_EQ(start.row, 4);
+        EXPECT_NEAR(double(start.ns), double(m.NowNs() - (speed - 1) * m.pit.PeriodNs()), 1000);
+        pc::MidiInEvent event;
+        event.length = 3;
+        event.bytes = {0x90, 0x30, 0x40};
+        event.timeNs = start.ns + int64_t(f * double(length));
+        expected = (start.row + (f >= 0.5 ? 1 : f < -0.5 ? -1 : 0) + 64) % 64;
+        m.midiIn.Push(event);
+      });
+      rig.Then([&] {
+        ASSERT_GE(expected, 0);
+        for (int row = 0; row < 64; ++row)
+          EXPECT_EQ(rig.Cells(0).Note(2, row), row == expected ? 0x31 : 0) << row;
+      });
+      rig.Run();
+    }
+  }
+}
+
+// The notes of one take are one undo step, whatever their number; a key ends the take. Without
+// the record key, or when the music plays the song rather than the pattern, nothing lands.
+TEST(MidiKeyboard, ATakeIsOneUndoStepAndNeedsTheRecordKey) {
+  MidiKeyboardRig rig;
+  rig.AtNote(1, 0);
+  rig.Key("F1");
+  rig.Ticks(10);
+  rig.MidiIn({0x90, 0x30, 0x40});  // not armed: thru only
+  rig.Key("F1");
+  rig.Key("Ctrl+r");
+  rig.Key("F1");
+  size_t before = 0;
+  rig.Then([&] { before = rig.editor.history.Steps(); });
+  for (uint8_t key : {0x31, 0x32, 0x33}) {
+    rig.Ticks(13);
+    rig.MidiIn({0x90, key, 0x40});
+    rig.MidiIn({0x80, key, 0x40});
+  }
+  rig.Key("F1");  // stops the music, and ends the take
+  rig.Then([&] {
+    EXPECT_EQ(rig.editor.history.Steps(), before + 1);
+    int notes = 0;
+    for (int row = 0; row < 64; ++row) notes += rig.Cells(0).Note(1, row) != 0;
+    EXPECT_EQ(notes, 3);
+  });
+  rig.Key("Ctrl+z");
+  rig.Run();
+  for (int row = 0; row < 64; ++row) EXPECT_EQ(rig.Cells(0).Note(1, row), 0) << row;
 }
 
 }  // namespace
