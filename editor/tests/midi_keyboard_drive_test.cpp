@@ -73,6 +73,26 @@ TEST(MidiKeyboardDrive, OnlyTheNoteOffEndsTheMidiNotesPreview) {
   EXPECT_EQ(lines[lines.size() - 2], "41: 80 3C 7F");
 }
 
+// Ctrl+R arms live recording in the cell mode; the window title says so there, and only there.
+TEST(MidiKeyboardDrive, TheTitleSaysWhenRecordingIsArmed) {
+  EditorDrive drive;
+  DriveResult run = drive.Run(std::string(kAtNote) +
+                              "title\nkey Ctrl+r\ntitle\nkey Esc\ntitle\nkey Ctrl+Enter\ntitle\n"
+                              "key Ctrl+r\ntitle\n");
+  EXPECT_EQ(run.status, 0) << run.output;
+  std::vector<std::string> titles;
+  for (const std::string& line : run.Lines())
+    if (line.rfind("title: ", 0) == 0) titles.push_back(line);
+  ASSERT_EQ(titles.size(), 5u) << run.dumps;
+  EXPECT_EQ(titles[0].find("Recording"), std::string::npos) << titles[0];
+  EXPECT_NE(titles[1].find("Octave 3 \u00B7 Grand Piano (Acoustic) \u00B7 Recording \u2014"),
+            std::string::npos)
+      << titles[1];
+  EXPECT_EQ(titles[2].find("Recording"), std::string::npos) << titles[2];  // structure editor
+  EXPECT_NE(titles[3].find("Recording"), std::string::npos) << titles[3];  // back, still armed
+  EXPECT_EQ(titles[4].find("Recording"), std::string::npos) << titles[4];  // disarmed
+}
+
 // In the structure editor a note sounds on channel 1 as it came, and nothing is entered.
 TEST(MidiKeyboardDrive, InTheStructureEditorNotesSoundOnChannelOne) {
   EditorDrive drive;

@@ -66,8 +66,8 @@ class MidiKeyboardRig : public PatternRig {
   using PatternRig::Key;
   using PatternRig::MidiIn;
   using PatternRig::recorder;
-  using PatternRig::script;
   using PatternRig::Run;
+  using PatternRig::script;
   using PatternRig::Setting;
   using PatternRig::Text;
   using PatternRig::Then;
