@@ -82,6 +82,10 @@ void RecordNote(Editor& editor, const pc::MidiInEvent& event) {
     editor.messages.Show({"MIDI note above B-7: not entered"});
     return;
   }
+  bool chordHeld = state.recordedKey >= 0 && state.thruChannel[size_t(state.recordedKey)] != 0;
+  if (chordHeld && row == state.recordedRow) return;
+  state.recordedKey = key;
+  state.recordedRow = row;
   if (!state.takeOpen) {
     editor.edits.BeginAction(EditAction::Note);
     state.takeOpen = true;
@@ -98,7 +102,8 @@ void NoteOn(Editor& editor, uint8_t key, uint8_t velocity) {
       return;
     }
     EnterNoteValue(editor, uint8_t(key + 1));
-    // The MIDI key holds this preview, not a computer key: its note-off ends it.
+    // The MIDI key holds this preview, not a computer key: its note-off ends it. (In the wait
+    // for a key no keystroke is current, so the preview took none; said here where it matters.)
     editor.patternEditing.previewKey = 0;
     state.enteredKey = key;
     state.redraw(editor);

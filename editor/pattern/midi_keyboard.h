@@ -32,6 +32,10 @@ struct MidiKeyboardState {
   // A take's notes are one undo step: its action stays open while the cell mode waits, and
   // ends as a key arrives, the music stops or the editor ends.
   bool takeOpen = false;
+  // The take's last note and its row: while it is held, the other notes of its chord (on that
+  // row) only sound; a note on another row lands, however the notes overlap.
+  int recordedKey = -1;
+  int recordedRow = -1;
   // The last rows the player played and the machine time each began, kept at every interrupt.
   struct RowStart {
     int row = -1;

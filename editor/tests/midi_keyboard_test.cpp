@@ -328,5 +328,28 @@ TEST(MidiKeyboard, ATakeIsOneUndoStepAndNeedsTheRecordKey) {
   for (int row = 0; row < 64; ++row) EXPECT_EQ(rig.Cells(0).Note(1, row), 0) << row;
 }
 
+// A chord played into a take lands its first note; the others sound. Overlapping notes of a
+// legato line land on their own rows.
+TEST(MidiKeyboard, ATakesChordLandsItsFirstNoteAndALegatoLineLandsEveryNote) {
+  MidiKeyboardRig rig;
+  rig.AtNote(1, 0);
+  rig.Key("Ctrl+r");
+  rig.Key("F1");
+  rig.Ticks(12);  // row 2 plays
+  rig.MidiIn({0x90, 0x30, 0x40});
+  rig.MidiIn({0x90, 0x34, 0x40});
+  rig.MidiIn({0x90, 0x37, 0x40});
+  rig.Ticks(12);  // row 4: the chord is still held, the next note overlaps it
+  rig.MidiIn({0x90, 0x39, 0x40});
+  rig.Then([&] {
+    EXPECT_EQ(rig.Cells(0).Note(1, 2), 0x31);
+    EXPECT_EQ(rig.Cells(0).Note(1, 4), 0x3A);
+    int notes = 0;
+    for (int row = 0; row < 64; ++row) notes += rig.Cells(0).Note(1, row) != 0;
+    EXPECT_EQ(notes, 2);
+  });
+  rig.Run();
+}
+
 }  // namespace
 }  // namespace editor::testing
