@@ -85,6 +85,7 @@ int RunPlay(const std::vector<std::string>& arguments) {
 
   pc::SoundOptions soundOptions = pc::SoundOptionsFromEnvironment();
   soundOptions.mt32Timbres = NamesMt32Timbres(song.header, options.run.gm);
+  soundOptions.midiIn.clear();  // the player hears no keyboard
   session.StartDevices(soundOptions);
   // The editor's start-up loads the samples while the card's utility runs; the player has no
   // utility to run and waits for them itself.

@@ -8,6 +8,7 @@
 #include "editor/dialogs/menu_state.h"
 #include "editor/dialogs/mixer_state.h"
 #include "editor/editor_cursors.h"
+#include "editor/pattern/midi_keyboard.h"
 #include "editor/pattern/pattern_editor_state.h"
 #include "editor/session/journal.h"
 #include "editor/session/undo_history.h"
@@ -55,6 +56,8 @@ struct Editor {
   // What Exit! would lose, for the window title.
   UnsavedChanges unsaved;
   PatternEditing patternEditing;
+  // What the MIDI keyboard's notes are doing (entered, sounding through).
+  MidiKeyboardState midiKeyboard;
   MenuState menu;
   ManualState manual;
   MixerState mixer;

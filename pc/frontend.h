@@ -13,8 +13,9 @@ class Frontend {
  public:
   virtual ~Frontend() = default;
 
-  // The program waits for a key and the queue is empty. Returns once a key is queued or the
-  // machine was asked to close (Machine::RequestClose). May throw ProgramEnd.
+  // The program waits for a key and the queue is empty. Returns once a key is queued, the
+  // machine was asked to close (Machine::RequestClose) or, for a front-end that wakes for it,
+  // MIDI input waits in Machine::midiIn. May throw ProgramEnd.
   virtual void WaitForKey(Machine& machine) = 0;
   // The program waits for the end of the next vertical retrace (70 Hz).
   virtual void WaitFrame(Machine& machine) = 0;

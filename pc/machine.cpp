@@ -73,7 +73,10 @@ void Machine::RunChild(const ChildRun& child) {
 BiosKey Machine::ReadKey() {
   keyboard.EndKeystroke();
   BiosKey key;
-  while (!keyboard.Pop(key)) {
+  for (;;) {
+    // Input that came while the program was busy is handled before the first key waiting.
+    HandleMidiInput();
+    if (keyboard.Pop(key)) break;
     if (closeRequested_) {
       closeRequested_ = false;
       if (closeHandler_) closeHandler_();
@@ -86,6 +89,13 @@ BiosKey Machine::ReadKey() {
   // The main flow is at work now: what the key starts (the music) must find the timer awake.
   AllowTimerRest(false);
   return key;
+}
+
+void Machine::HandleMidiInput() {
+  MidiInEvent event;
+  while (midiIn.Pop(event)) {
+    if (midiHandler_) midiHandler_(event);
+  }
 }
 
 void Machine::UpdateTitle() {

@@ -14,6 +14,7 @@
 #include "pc/keyboard.h"
 #include "pc/machine_parts.h"
 #include "pc/memory.h"
+#include "pc/midi_input.h"
 #include "pc/midi_router.h"
 #include "pc/port_bus.h"
 #include "pc/timer.h"
@@ -49,6 +50,8 @@ class Machine final : public MachineClock, public MainFlowWaits, public ChildRun
   MidiLog midiLog;
   // Words for the user from the host devices, taken by the program at its timer interrupt.
   HostNotices notices;
+  // What a MIDI keyboard sends, from the input backend's thread (or the script driver).
+  MidiInQueue midiIn;
 
   bool Deterministic() const { return deterministic_; }
   void SetFrontend(Frontend* frontend) { frontend_ = frontend; }
@@ -93,6 +96,11 @@ class Machine final : public MachineClock, public MainFlowWaits, public ChildRun
   // starts to wait for a key; the front-end is told when it changed.
   void SetTitleSource(std::function<void(TitleState&)> source) { titleSource_ = std::move(source); }
   const TitleState& Title() const { return title_; }
+  // The program's handler of MIDI input: while ReadKey waits, each message that arrives is
+  // handed to it in the main flow with the interrupt lock held, and the wait goes on. Without
+  // one, messages are dropped there.
+  using MidiInputHandler = std::function<void(const MidiInEvent&)>;
+  void SetMidiInputHandler(MidiInputHandler handler) { midiHandler_ = std::move(handler); }
 
   // --- Timer interrupts.
   // One interrupt on vector 8, taking the lock. Deterministic: its deadline is the time of
@@ -125,6 +133,7 @@ class Machine final : public MachineClock, public MainFlowWaits, public ChildRun
  private:
   static void BiosClockInterrupt(void* context);
   void UpdateTitle();
+  void HandleMidiInput();
 
   bool deterministic_;
   Frontend* frontend_ = nullptr;
@@ -144,6 +153,7 @@ class Machine final : public MachineClock, public MainFlowWaits, public ChildRun
   bool closeRequested_ = false;
   std::function<void()> closeHandler_;
   std::function<void(TitleState&)> titleSource_;
+  MidiInputHandler midiHandler_;
   TitleState title_;
   std::unique_ptr<TimerThread> timerThread_;
 };

@@ -17,6 +17,7 @@ std::string WindowTitleText(const TitleState& state) {
     text += kDash;
     text += "Octave " + std::to_string(state.octave);
     if (!state.instrument.empty()) text += kDot + state.instrument;
+    if (state.recording) text += std::string(kDot) + "Recording";
   }
   text += kDash;
   text += kProgramTitle;

@@ -14,6 +14,8 @@ struct TitleState {
   // of the track under the cursor.
   int octave = -1;
   std::string instrument;
+  // Live recording from the MIDI input is armed (only in the pattern editor's cell mode).
+  bool recording = false;
 
   bool operator==(const TitleState&) const = default;
 };

@@ -75,6 +75,12 @@ void EnterNote(Editor& editor, int key) {
   WriteNote(editor, at, made.value);
 }
 
+void EnterNoteValue(Editor& editor, uint8_t note) {
+  CursorCell at;
+  if (!CellUnderCursor(editor, at)) return;
+  WriteNote(editor, at, note);
+}
+
 void OctaveKey(Editor& editor, int octave) {
   editor.pattern.octave = uint8_t(octave);
   CursorCell at;

@@ -10,6 +10,9 @@ struct Editor;
 
 // Note key `key` (0..17 above C of the current octave) at the note position.
 void EnterNote(Editor& editor, int key);
+// Note `note` (1..96) at the note position, as its note key writes it whatever the octave (a
+// MIDI keyboard's note).
+void EnterNoteValue(Editor& editor, uint8_t note);
 // Octave key '0'..'7' at the note position: sets the octave and moves a note there.
 void OctaveKey(Editor& editor, int octave);
 // Space and '-': the previous note continues; the preview ends.

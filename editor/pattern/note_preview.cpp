@@ -31,29 +31,45 @@ void SendProgram(Editor& editor, uint8_t channel, uint8_t bank, uint8_t program)
 
 }  // namespace
 
-void PreviewNote(Editor& editor, int track, uint8_t note) {
+int PreviewChannelOf(const Editor& editor, int track) {
+  uint8_t instrument =
+      song::GetTrackDefaults(editor.soundtrack.header, editor.pattern.shownPattern, track)
+          .instrument;
+  if (instrument == song::kNoInstrument) return -1;
+  return song::IsDrumSet(instrument) ? kDrumChannel : kMelodicChannel;
+}
+
+int SetUpPreviewChannel(Editor& editor, int track) {
   const song::SongHeader& header = editor.soundtrack.header;
   int pattern = editor.pattern.shownPattern;
   song::TrackDefaultValues settings = song::GetTrackDefaults(header, pattern, track);
   uint8_t instrument = settings.instrument;
-  if (instrument == song::kNoInstrument) return;
+  int channel = PreviewChannelOf(editor, track);
+  if (channel < 0) return -1;
 
   // The bank and program as the player sends them for this byte.
-  uint8_t channel = song::IsDrumSet(instrument) ? kDrumChannel : kMelodicChannel;
   player::BankProgram choice =
       player::InstrumentBankProgram(instrument, editor.midiMode.gmMode != 0);
-  SendProgram(editor, channel, choice.bank, choice.program);
+  SendProgram(editor, uint8_t(channel), choice.bank, choice.program);
 
   Send(editor, uint8_t(0xB0 + channel), 0x5B, settings.reverb);
   Send(editor, uint8_t(0xB0 + channel), 0x5D, settings.chorus);
   Send(editor, uint8_t(0xB0 + channel), 0x0A, settings.pan);
   Send(editor, uint8_t(0xB0 + channel), 0x01, 0x00);
   Send(editor, uint8_t(0xE0 + channel), 0x00, 0x40);
+  return channel;
+}
+
+void PreviewNote(Editor& editor, int track, uint8_t note) {
+  int channel = SetUpPreviewChannel(editor, track);
+  if (channel < 0) return;
+  song::TrackDefaultValues settings =
+      song::GetTrackDefaults(editor.soundtrack.header, editor.pattern.shownPattern, track);
   ReleasePreviewNote(editor);
   Send(editor, uint8_t(0x90 + channel), uint8_t(note - 1), settings.velocity);
   PatternEditing& editing = editor.patternEditing;
   editing.previewNote = note;
-  editing.previewChannel = channel;
+  editing.previewChannel = uint8_t(channel);
   editing.previewKey = editing.holdPreview ? 0 : editor.machine.keyboard.CurrentKey();
 }
 

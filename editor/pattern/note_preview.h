@@ -14,6 +14,13 @@ struct Editor;
 // is the note's key: where its release is known, letting it go ends the note.
 void PreviewNote(Editor& editor, int track, uint8_t note);
 
+// Sends the program and the settings of track `track` of the shown pattern to the preview's
+// channel, as a preview does before its note: the channel (0 or 9), or -1 when the track has no
+// instrument and nothing was sent.
+int SetUpPreviewChannel(Editor& editor, int track);
+// The preview's channel for track `track` (0 or 9), or -1 for a track without an instrument.
+int PreviewChannelOf(const Editor& editor, int track);
+
 // Ends the preview note, if one sounds (before playback starts, and when a mode is left).
 void ReleasePreviewNote(Editor& editor);
 

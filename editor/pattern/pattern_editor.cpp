@@ -12,6 +12,7 @@
 #include "editor/pattern/cell_cursor.h"
 #include "editor/pattern/cell_entry.h"
 #include "editor/pattern/cursor_place.h"
+#include "editor/pattern/midi_keyboard.h"
 #include "editor/pattern/note_preview.h"
 #include "editor/pattern/pattern_play.h"
 #include "editor/pattern/pattern_view.h"
@@ -29,6 +30,8 @@ namespace {
 // The piano keys: the middle letter row plays the naturals, the row above it the sharps.
 constexpr std::string_view kNoteKeys = "awsedftgyhujkolp;'";
 constexpr int kPageRows = 8;
+// Ctrl+R, which the design leaves without a meaning: arms live recording from the MIDI input.
+constexpr uint8_t kCharCtrlR = 0x12;
 
 namespace scan {
 constexpr uint8_t kF5 = 0x3F;
@@ -100,6 +103,9 @@ bool CharacterKey(Editor& editor, uint8_t character) {
       return true;
     case '`':
       MixerPanel(editor);
+      return true;
+    case kCharCtrlR:
+      ToggleRecording(editor);
       return true;
     case 'T':
       if (!editor.player.Playing()) state.traceMode ^= 1;
@@ -246,9 +252,15 @@ void DrawViews(Editor& editor) {
 }  // namespace
 
 void PatternEditor(Editor& editor) {
+  InPatternEditor midiThruHere(editor);
   for (;;) {
     DrawViews(editor);
-    pc::BiosKey key = editor.toolkit.ReadKey();
+    pc::BiosKey key;
+    {
+      // A MIDI keyboard enters notes only while this loop itself waits for a key.
+      CellModeMidiEntry midiEntry(editor, &DrawViews);
+      key = editor.toolkit.ReadKey();
+    }
     bool extended = key.character == 0 || key.character == 0xE0;
     if (UndoKey(editor, key, UndoScope::PatternContents)) {
       continue;

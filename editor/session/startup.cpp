@@ -117,6 +117,8 @@ Editor::Editor(pc::Machine& machine)
   toolkit.SetShutdown([this] { Shutdown(*this); });
   // Closing the window is the user leaving: the same orderly end as Alt+X.
   machine.SetCloseHandler([this] { Shutdown(*this); });
+  // A MIDI keyboard's notes, as the main flow waits for keys.
+  InstallMidiKeyboard(*this);
   edits.AddListener(&history);
   edits.AddListener(&journal);
   edits.AddListener(&messages);
@@ -223,6 +225,8 @@ void Startup(Editor& editor) {
 void Shutdown(Editor& editor) {
   // The editor is going; the machine may outlive it.
   editor.machine.SetTitleSource(nullptr);
+  editor.machine.SetMidiInputHandler(nullptr);
+  EndTake(editor);
   // The journal first: it stays on disk when the soundtrack has unsaved changes.
   editor.journal.End();
   // Each step undoes only what start-up has done.

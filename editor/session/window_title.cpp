@@ -57,6 +57,7 @@ void DescribeTitle(const Editor& editor, pc::TitleState& state) {
   // One of the pattern editor's cursors is up exactly while its keys are read.
   if (editor.pattern.showCellCursor == 0 && editor.pattern.showSettingsCursor == 0) return;
   state.octave = editor.pattern.octave;
+  state.recording = editor.midiKeyboard.recordArmed && editor.pattern.showCellCursor != 0;
   const song::SongHeader& header = editor.soundtrack.header;
   state.instrument = InstrumentName(
       editor, header.setting(song::TrackSetting::Instrument, editor.pattern.shownPattern,

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <functional>
@@ -58,7 +59,8 @@ struct ScriptEnded {};
 class Script : public pc::Frontend {
  public:
   void WaitForKey(pc::Machine& machine) override {
-    while (!machine.keyboard.Available()) {
+    // A MIDI message queued by a step is handed to the program by the wait, as a window does.
+    while (!machine.keyboard.Available() && !machine.midiIn.Pending()) {
       if (steps.empty()) throw ScriptEnded{};
       auto step = std::move(steps.front());
       steps.pop_front();
@@ -111,6 +113,16 @@ class PatternRig : public ::testing::Test {
   void Ticks(int count) {
     script.steps.push_back([count](pc::Machine& m) {
       for (int i = 0; i < count; ++i) m.FireTimerInterrupt();
+    });
+  }
+  // One message from a MIDI keyboard ("90 3C 64"), stamped with the machine's time.
+  void MidiIn(const std::vector<uint8_t>& bytes) {
+    script.steps.push_back([bytes](pc::Machine& m) {
+      pc::MidiInEvent event;
+      event.length = uint8_t(bytes.size());
+      std::copy(bytes.begin(), bytes.end(), event.bytes.begin());
+      event.timeNs = m.NowNs();
+      m.midiIn.Push(event);
     });
   }
   // Runs `check` while the editor waits for the next key, after everything queued before it.

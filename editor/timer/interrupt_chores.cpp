@@ -1,6 +1,7 @@
 #include "editor/timer/interrupt_chores.h"
 
 #include "editor/editor.h"
+#include "editor/pattern/midi_keyboard.h"
 #include "editor/pattern/note_preview.h"
 
 namespace editor {
@@ -43,6 +44,7 @@ void EveryInterrupt(void* context) {
   ShowHostNotice(editor, editor.machine.notices.Take());
   editor.messages.Interrupt();
   ReleasePreviewAtKeyUp(editor);
+  NoteRowTimes(editor);
   editor.machine.AllowTimerRest(NothingToDo(editor));
 }
 

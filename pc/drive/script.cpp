@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "pc/keys.h"
+#include "pc/midi_input.h"
 
 namespace pc {
 namespace {
@@ -62,6 +63,39 @@ bool ParseNumber(std::string_view word, uint64_t limit, uint64_t& value) {
     value = value * 10 + uint64_t(c - '0');
   }
   return value <= limit;
+}
+
+// Two hex digits, either case.
+bool ParseHexByte(std::string_view word, uint8_t& value) {
+  if (word.size() != 2) return false;
+  value = 0;
+  for (char c : word) {
+    int digit = c >= '0' && c <= '9'   ? c - '0'
+                : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                       : -1;
+    if (digit < 0) return false;
+    value = uint8_t(value * 16 + digit);
+  }
+  return true;
+}
+
+// The rest of a "midi-in" line: a status byte of a channel voice message and exactly the data
+// bytes it takes, then nothing but a comment.
+bool ParseMidiMessage(std::string_view rest, std::vector<uint8_t>& bytes) {
+  for (std::string_view word = NextWord(rest); !word.empty(); word = NextWord(rest)) {
+    if (word[0] == '#') break;
+    uint8_t value = 0;
+    if (!ParseHexByte(word, value)) return false;
+    bytes.push_back(value);
+  }
+  if (bytes.empty()) return false;
+  uint8_t length = ChannelMessageLength(bytes[0]);
+  if (length == 0 || bytes.size() != length) return false;
+  for (size_t i = 1; i < bytes.size(); ++i) {
+    if (bytes[i] >= 0x80) return false;
+  }
+  return true;
 }
 
 // Parses one line that is not blank and not a comment; false with `reason` set when malformed.
@@ -170,6 +204,14 @@ bool ParseCommand(std::string_view line, ScriptCommand& command, std::string& re
   if (verb == "title") {
     command.kind = ScriptCommandKind::Title;
     return noMoreArguments();
+  }
+  if (verb == "midi-in") {
+    command.kind = ScriptCommandKind::MidiIn;
+    if (!ParseMidiMessage(rest, command.bytes)) {
+      reason = "expected one channel message as hex bytes (status 80 to EF, then its data bytes)";
+      return false;
+    }
+    return true;
   }
   reason = "unknown command";
   return false;

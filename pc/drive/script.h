@@ -26,6 +26,7 @@ enum class ScriptCommandKind {
   Again,    // again NAME: the typematic repeat of a key that is down
   Up,       // up NAME: the key that is down is let go
   Title,    // title
+  MidiIn,   // midi-in HEX...: one message as if a MIDI keyboard had sent it
 };
 
 struct ScriptCommand {
@@ -34,11 +35,12 @@ struct ScriptCommand {
   // Key, Type, Down and Again: the pairs to queue, in order. A key the BIOS swallows
   // (Ctrl+Alt+Del, Ctrl+1) queues nothing, as on the real keyboard.
   std::vector<BiosKey> keys;
-  uint16_t hostKey = 0;  // Down, Again and Up: the physical key (ScriptHostKey)
-  uint8_t modifier = 0;  // Hold and Release: one ShiftFlag bit
-  uint64_t count = 0;    // Tick
-  int x = 0, y = 0;      // Cell
-  std::string path;      // Png
+  uint16_t hostKey = 0;        // Down, Again and Up: the physical key (ScriptHostKey)
+  uint8_t modifier = 0;        // Hold and Release: one ShiftFlag bit
+  uint64_t count = 0;          // Tick
+  int x = 0, y = 0;            // Cell
+  std::string path;            // Png
+  std::vector<uint8_t> bytes;  // MidiIn: one whole channel voice message
 };
 
 struct Script {

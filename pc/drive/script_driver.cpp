@@ -1,7 +1,9 @@
 #include "pc/drive/script_driver.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "pc/dos.h"
 #include "pc/drive/dumps.h"
@@ -95,6 +97,8 @@ void ScriptDriver::WaitForKey(Machine& machine) {
     if (next_ >= script_.commands.size()) break;
     Run(machine, script_.commands[next_++]);
     if (QueuePending(machine)) return;
+    // The program takes the message in its wait for a key and then waits again.
+    if (std::exchange(midiQueued_, false)) return;
   }
   Emit("end: waiting for key\n");
   throw ProgramEnd{0};
@@ -154,6 +158,19 @@ void ScriptDriver::Run(Machine& machine, const ScriptCommand& command) {
       std::string text;
       machine.WithLock([&] { text = "title: " + WindowTitleText(machine.Title()) + "\n"; });
       Emit(text);
+      return;
+    }
+    case ScriptCommandKind::MidiIn: {
+      // Stamped with the machine's time, as a backend stamps a message with its arrival.
+      MidiInEvent event;
+      event.length = uint8_t(command.bytes.size());
+      std::copy(command.bytes.begin(), command.bytes.end(), event.bytes.begin());
+      machine.WithLock([&] { event.timeNs = machine.NowNs(); });
+      if (!machine.midiIn.Push(event)) {
+        std::fprintf(stderr, "notewright: script line %d: the MIDI input queue is full\n",
+                     command.lineNumber);
+      }
+      midiQueued_ = true;
       return;
     }
     case ScriptCommandKind::Png: {

@@ -60,7 +60,8 @@ class ScriptDriver : public Frontend {
   size_t next_ = 0;
   // Keys of a "type" line that did not fit into the BIOS queue yet.
   std::deque<BiosKey> pending_;
-  uint8_t heldFlags_ = 0;  // modifiers the script holds down ("hold")
+  uint8_t heldFlags_ = 0;    // modifiers the script holds down ("hold")
+  bool midiQueued_ = false;  // a "midi-in" line has queued a message for the program
 };
 
 // Loads and checks the script NOTEWRIGHT_DRIVE names. False with a message for standard error

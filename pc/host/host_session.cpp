@@ -19,6 +19,7 @@ std::string Variable(const char* name) {
 SoundOptions SoundOptionsFromEnvironment() {
   SoundOptions options;
   options.midiOut = Variable("NOTEWRIGHT_MIDI_OUT");
+  options.midiIn = Variable("NOTEWRIGHT_MIDI_IN");
   options.soundFont = Variable("NOTEWRIGHT_SOUNDFONT");
   options.blaster = Variable("BLASTER");
   options.audioBufferFrames = AudioBufferFramesFromSetting(Variable("NOTEWRIGHT_AUDIO_BUFFER"));

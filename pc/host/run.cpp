@@ -121,6 +121,8 @@ int RunOnMachine(const ProgramInfo& info, MachineConfig config, Frontend* driver
     options.midiOut = "none";
     options.audio = false;
   }
+  // A scripted run takes its MIDI input from the script alone, so that it stays deterministic.
+  if (deterministic || !info.usesSound) options.midiIn.clear();
   session.StartDevices(options);
 
   std::unique_ptr<Frontend> window;

@@ -60,6 +60,7 @@ WindowFrontend::WindowFrontend(Machine& machine, Drawing drawing)
 }
 
 WindowFrontend::~WindowFrontend() {
+  machine_.midiIn.SetWake(nullptr);
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -104,6 +105,8 @@ bool WindowFrontend::Open(std::string& error) {
     presentPeriodNs_ = 1'000'000'000 / mode.refresh_rate;
   }
   SDL_StartTextInput();
+  // MIDI input wakes the wait for a key as a key does.
+  machine_.midiIn.SetWake(&WakeForMidiInput);
   originNs_ = MonotonicNs();
   nextPresentNs_ = originNs_;
   UpdateLayout();
@@ -125,12 +128,20 @@ bool WindowFrontend::Fullscreen() const {
   return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
+void WindowFrontend::WakeForMidiInput() {
+  // From the input backend's thread: SDL's event queue is safe to post to from any thread,
+  // and posting never waits for the main thread. The event itself means nothing to Pump.
+  SDL_Event event{};
+  event.type = SDL_USEREVENT;
+  SDL_PushEvent(&event);
+}
+
 void WindowFrontend::WaitForKey(Machine&) {
   for (;;) {
     Pump();
-    bool ready = false;
+    bool ready = machine_.midiIn.Pending();
     machine_.UnderInterruptLock(
-        [&] { ready = machine_.keyboard.Available() || machine_.CloseRequested(); });
+        [&] { ready = ready || machine_.keyboard.Available() || machine_.CloseRequested(); });
     if (ready) return;
     PresentIfDue(MonotonicNs());
     WaitUntil(nextPresentNs_);

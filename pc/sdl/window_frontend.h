@@ -71,6 +71,8 @@ class WindowFrontend : public Frontend {
  private:
   // Gives the window the title last handed over, outside the machine's lock.
   void ApplyTitle();
+  // The machine's MIDI input queue calls this when messages wait: it ends SDL's wait.
+  static void WakeForMidiInput();
   void HandleEvent(const SDL_Event& event);
   // Tells the keyboard which physical keys are down, so that the program can see one let go.
   void TellKeyDownOrUp(const SDL_Event& event);

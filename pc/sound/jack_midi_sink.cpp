@@ -21,37 +21,6 @@ struct JackMidiSink::Client {
   jack_port_t* port = nullptr;
 };
 
-namespace {
-
-std::string StatusText(jack_status_t status) {
-  if (status & JackServerFailed) return "no JACK server is running";
-  if (status & JackServerError) return "the JACK server did not answer";
-  if (status & JackNameNotUnique) return "the client name is taken";
-  if (status & JackVersionError) return "the JACK server speaks another protocol version";
-  if (status & JackShmFailure) return "JACK's shared memory is unavailable";
-  return "the JACK client could not be opened";
-}
-
-// JACK keeps its own microsecond clock; on Linux it is usually the monotonic clock, but
-// measuring the difference once costs nothing and keeps the mapping right either way. The
-// narrowest of a few back-to-back readings wins.
-int64_t JackMinusMonotonicNs() {
-  int64_t best = 0;
-  int64_t bestWidth = INT64_MAX;
-  for (int i = 0; i < 16; ++i) {
-    int64_t before = MonotonicNs();
-    int64_t jack = int64_t(jack_get_time()) * 1000;
-    int64_t after = MonotonicNs();
-    if (after - before < bestWidth) {
-      bestWidth = after - before;
-      best = jack - (before + (after - before) / 2);
-    }
-  }
-  return best;
-}
-
-}  // namespace
-
 std::unique_ptr<JackMidiSink> JackMidiSink::Open(const std::string& destination,
                                                  int64_t machineStartNs, std::string& problem,
                                                  HostNotices* notices) {
@@ -66,7 +35,7 @@ std::unique_ptr<JackMidiSink> JackMidiSink::Open(const std::string& destination,
   // sound card from under everything else. libjack still honours JACK_DEFAULT_SERVER.
   jack_client_t* client = jack_client_open("notewright", JackNoStartServer, &status);
   if (!client) {
-    problem = "JACK MIDI output is unavailable: " + StatusText(status) + ".";
+    problem = "JACK MIDI output is unavailable: " + JackStatusText(status) + ".";
     return nullptr;
   }
   sink->client_->client = client;

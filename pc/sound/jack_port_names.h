@@ -4,6 +4,7 @@
 
 #include <jack/jack.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,5 +17,12 @@ struct JackPortNames {
 
 // `flags` as jack_get_ports takes them (JackPortIsInput: the ports MIDI can be sent to).
 JackPortNames ListJackMidiPorts(jack_client_t* client, unsigned long flags);
+
+// Why jack_client_open failed, in the user's words ("no JACK server is running").
+std::string JackStatusText(jack_status_t status);
+
+// JACK's microsecond clock against the monotonic one (MonotonicNs), in ns, as the MIDI sink and
+// source map frames and machine time: measured, since it is usually but not always the same.
+int64_t JackMinusMonotonicNs();
 
 }  // namespace pc

@@ -26,6 +26,23 @@ MidiOutChoice ParseMidiOut(const std::string& value) {
   return choice;
 }
 
+MidiOutChoice ParseMidiIn(const std::string& value) {
+  MidiOutChoice choice;
+  choice.kind = MidiOutKind::None;
+  if (value.empty()) return choice;
+  std::string kind = value.substr(0, value.find(':'));
+  std::string name = kind.size() < value.size() ? value.substr(kind.size() + 1) : std::string();
+  if (kind == "jack" || kind == "alsa") {
+    choice.kind = kind == "jack" ? MidiOutKind::Jack : MidiOutKind::Alsa;
+    choice.portName = name;
+  } else {
+    choice.problem =
+        "NOTEWRIGHT_MIDI_IN=\"" + value +
+        "\" is not understood (use jack, jack:PORT, alsa or alsa:PORT); no MIDI input.";
+  }
+  return choice;
+}
+
 uint16_t MixerBaseFromBlaster(const std::string& blaster) {
   std::size_t at = blaster.find('A');
   if (at == std::string::npos || at + 2 >= blaster.size() || blaster[at + 1] != '2') {

@@ -1,4 +1,4 @@
-// NOTEWRIGHT_MIDI_OUT and BLASTER as the sound hardware reads them.
+// NOTEWRIGHT_MIDI_OUT, NOTEWRIGHT_MIDI_IN and BLASTER as the sound hardware reads them.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,11 @@ struct MidiOutChoice {
 
 // "" or "synth", "alsa[:NAME]", "jack[:NAME]", "none"; anything else is a problem.
 MidiOutChoice ParseMidiOut(const std::string& value);
+
+// NOTEWRIGHT_MIDI_IN: "" (no MIDI input: the design's program, which reads none),
+// "jack[:NAME]" or "alsa[:NAME]", NAME a source port's name or a part of it. Anything else is a
+// problem, and there is no input. The kind is None, Jack or Alsa.
+MidiOutChoice ParseMidiIn(const std::string& value);
 
 inline constexpr uint16_t kDefaultMixerBase = 0x220;
 

@@ -3,9 +3,11 @@
 #include <alsa/asoundlib.h>
 #include <jack/jack.h>
 
+#include <climits>
 #include <sstream>
 #include <utility>
 
+#include "pc/machine.h"
 #include "pc/sound/jack_port_names.h"
 #include "pc/sound/library_log.h"
 #include "pc/sound/synth/sound_fonts.h"
@@ -77,6 +79,31 @@ void ListAlsa(MidiPortList& list) {
 }
 
 }  // namespace
+
+std::string JackStatusText(jack_status_t status) {
+  if (status & JackServerFailed) return "no JACK server is running";
+  if (status & JackServerError) return "the JACK server did not answer";
+  if (status & JackNameNotUnique) return "the client name is taken";
+  if (status & JackVersionError) return "the JACK server speaks another protocol version";
+  if (status & JackShmFailure) return "JACK's shared memory is unavailable";
+  return "the JACK client could not be opened";
+}
+
+int64_t JackMinusMonotonicNs() {
+  // The narrowest of a few back-to-back readings wins.
+  int64_t best = 0;
+  int64_t bestWidth = INT64_MAX;
+  for (int i = 0; i < 16; ++i) {
+    int64_t before = MonotonicNs();
+    int64_t jack = int64_t(jack_get_time()) * 1000;
+    int64_t after = MonotonicNs();
+    if (after - before < bestWidth) {
+      bestWidth = after - before;
+      best = jack - (before + (after - before) / 2);
+    }
+  }
+  return best;
+}
 
 JackPortNames ListJackMidiPorts(jack_client_t* client, unsigned long flags) {
   JackPortNames found;

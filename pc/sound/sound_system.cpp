@@ -8,8 +8,10 @@
 
 #include "pc/mpu401.h"
 #include "pc/sound/alsa_midi_sink.h"
+#include "pc/sound/alsa_midi_source.h"
 #include "pc/sound/awe32_card.h"
 #include "pc/sound/jack_midi_sink.h"
+#include "pc/sound/jack_midi_source.h"
 #include "pc/sound/midi_out_choice.h"
 #include "pc/sound/synth/embedded_synth.h"
 #include "pc/sound/synth/sb16_mixer.h"
@@ -44,6 +46,7 @@ class HostSoundSystem : public SoundSystem {
  private:
   void Report(const std::string& problem);
   bool StartSynth(const SoundOptions& options);
+  void OpenInput(const std::string& setting);
   void MapInterfaces();
   void UnmapInterfaces();
 
@@ -57,6 +60,9 @@ class HostSoundSystem : public SoundSystem {
   std::unique_ptr<Awe32Card> card_;
   std::unique_ptr<JackMidiSink> jack_;
   std::unique_ptr<AlsaMidiSink> alsa_;
+  // The MIDI input, after the output so that a JACK output keeps the client name "notewright".
+  std::unique_ptr<JackMidiSource> jackIn_;
+  std::unique_ptr<AlsaMidiSource> alsaIn_;
   DiscardSink discard_;
   MidiSink* sink_ = nullptr;  // null: no interface answers
   std::vector<std::unique_ptr<MidiRouter>> routers_;
@@ -95,9 +101,27 @@ HostSoundSystem::HostSoundSystem(Machine& machine, const SoundOptions& options)
       break;
   }
   machine_.UnderInterruptLock([this] { MapInterfaces(); });
+  OpenInput(options.midiIn);
+}
+
+void HostSoundSystem::OpenInput(const std::string& setting) {
+  MidiOutChoice choice = ParseMidiIn(setting);
+  Report(choice.problem);
+  std::string problem;
+  if (choice.kind == MidiOutKind::Jack) {
+    jackIn_ =
+        JackMidiSource::Open(choice.portName, machine_.StartTimeNs(), machine_.midiIn, problem);
+  } else if (choice.kind == MidiOutKind::Alsa) {
+    alsaIn_ =
+        AlsaMidiSource::Open(choice.portName, machine_.StartTimeNs(), machine_.midiIn, problem);
+  }
+  Report(problem);
 }
 
 HostSoundSystem::~HostSoundSystem() {
+  // Nothing comes in once the machine is going.
+  jackIn_.reset();
+  alsaIn_.reset();
   Silence();
   card_.reset();
   machine_.UnderInterruptLock([this] { UnmapInterfaces(); });

@@ -14,6 +14,9 @@ struct SoundOptions {
   // NOTEWRIGHT_MIDI_OUT: "" or "synth" (embedded synthesizer), "alsa[:PORT]", "jack[:PORT]",
   // "none". PORT is a part of the destination port's name.
   std::string midiOut;
+  // NOTEWRIGHT_MIDI_IN: "" (no input), "jack[:PORT]" or "alsa[:PORT]"; what comes in goes to
+  // the machine's MIDI input queue.
+  std::string midiIn;
   std::string soundFont;  // NOTEWRIGHT_SOUNDFONT, or "" for Debian's GM + GS pair
   std::string blaster;    // BLASTER: where the AWE32's MPU-401 (P) and mixer (A) answer
   // The program's MIDI names MT-32 timbres (the editor's MT-32 instrument set, a soundtrack

@@ -44,6 +44,9 @@ const GoodLine kGoodLines[] = {
     {"png shot.png", ScriptCommandKind::Png, {}},
     {"down a", ScriptCommandKind::Down, {{'a', 0x1E}}},
     {"down Shift+Ins  # marking", ScriptCommandKind::Down, {{0, 0x52, kLeftShift}}},
+    {"midi-in 90 3C 64", ScriptCommandKind::MidiIn, {}},
+    {"midi-in c5 7f  # program change", ScriptCommandKind::MidiIn, {}},
+    {"midi-in EF 00 7F", ScriptCommandKind::MidiIn, {}},
 };
 
 class GoodLineTest : public ::testing::TestWithParam<GoodLine> {};
@@ -84,17 +87,27 @@ const char* const kBadLines[] = {
     "tick 2x",           //
     "tick 1000000001",
     "tick 99999999999",
-    "cell 80 0",    // off the screen
-    "cell 0 50",    //
-    "cell 3",       //
-    "png",          // no file
-    "screen now",   // stray argument
-    "midi#",        // not a command
-    "down",         // no name
-    "down q r",     // two keys
-    "down Ctrl+1",  // the keyboard types nothing for it
-    "up a",         // not down
-    "again a",      // not down
+    "cell 80 0",            // off the screen
+    "cell 0 50",            //
+    "cell 3",               //
+    "png",                  // no file
+    "screen now",           // stray argument
+    "midi#",                // not a command
+    "down",                 // no name
+    "down q r",             // two keys
+    "down Ctrl+1",          // the keyboard types nothing for it
+    "up a",                 // not down
+    "again a",              // not down
+    "midi-in",              // no message
+    "midi-in 90 3C",        // a byte short
+    "midi-in 90 3C 64 00",  // a byte too many
+    "midi-in C0 05 00",     //
+    "midi-in 3C 64",        // no status byte
+    "midi-in F8",           // real-time: not a channel message
+    "midi-in F0 7E F7",     // system exclusive
+    "midi-in 90 80 64",     // a status byte as data
+    "midi-in 90 3C 6",      // one digit
+    "midi-in 90 3C 6G",     // not hex
 };
 
 class BadLineTest : public ::testing::TestWithParam<const char*> {};
@@ -137,6 +150,15 @@ TEST(ScriptTest, KeysGoDownRepeatAndComeUpInStep) {
     EXPECT_FALSE(ParseScript(bad, script, error)) << bad;
     EXPECT_EQ(error.reason.empty(), false);
   }
+}
+
+TEST(ScriptTest, MidiInKeepsItsBytes) {
+  Script script;
+  ScriptError error;
+  ASSERT_TRUE(ParseScript("midi-in e0 1A 40\nmidi-in D3 05\n", script, error)) << error.reason;
+  ASSERT_EQ(script.commands.size(), 2u);
+  EXPECT_EQ(script.commands[0].bytes, (std::vector<uint8_t>{0xE0, 0x1A, 0x40}));
+  EXPECT_EQ(script.commands[1].bytes, (std::vector<uint8_t>{0xD3, 0x05}));
 }
 
 TEST(ScriptTest, CommandsKeepOrderArgumentsAndLineNumbers) {

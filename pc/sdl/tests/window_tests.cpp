@@ -2,6 +2,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -9,7 +10,9 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "pc/machine.h"
 #include "pc/sdl/tests/sdl_events.h"
@@ -105,6 +108,35 @@ TEST_F(HeadlessWindow, KeysReachTheQueueAndWaitForKeyReturns) {
   BiosKey key;
   ASSERT_TRUE(machine.keyboard.Pop(key));
   EXPECT_EQ(key, (BiosKey{0x00, 0x2D}));  // Alt+X
+}
+
+// A MIDI message from the input backend's thread wakes the wait for a key; the machine hands it
+// to the program's handler in the main flow with the lock held, and the wait goes on until a key.
+TEST_F(HeadlessWindow, MidiInputWakesTheWaitAndReachesTheHandler) {
+  std::vector<MidiInEvent> handled;
+  machine.SetMidiInputHandler([&](const MidiInEvent& event) {
+    EXPECT_TRUE(machine.MainFlowHoldsLock());
+    handled.push_back(event);
+    if (handled.size() == 2) machine.keyboard.Push(BiosKey{'m', 0x32});
+  });
+  std::thread keyboard([&] {
+    for (uint8_t key : {0x3C, 0x3E}) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      MidiInEvent event;
+      event.length = 3;
+      event.bytes = {0x90, key, 0x40};
+      machine.midiIn.Push(event);
+      machine.midiIn.Wake();
+    }
+  });
+  machine.EnterMainFlow();
+  BiosKey key = machine.ReadKey();
+  machine.LeaveMainFlow();
+  keyboard.join();
+  EXPECT_EQ(key, (BiosKey{'m', 0x32}));
+  ASSERT_EQ(handled.size(), 2u);
+  EXPECT_EQ(handled[0].bytes[1], 0x3C);
+  EXPECT_EQ(handled[1].bytes[1], 0x3E);
 }
 
 // A keystroke carries its physical key, which stays held from its key-down to its key-up, for

@@ -38,6 +38,31 @@ TEST(MidiOutChoice, ReadsEveryFormAndRefusesTheRest) {
   }
 }
 
+TEST(MidiOutChoice, MidiInIsNoneUnlessAJackOrAlsaPortIsNamed) {
+  const MidiOutCase cases[] = {
+      {"", MidiOutKind::None, "", false},
+      {"jack", MidiOutKind::Jack, "", false},
+      {"jack:a2j:Keystation [20] (capture): Keystation MIDI 1", MidiOutKind::Jack,
+       "a2j:Keystation [20] (capture): Keystation MIDI 1", false},
+      {"alsa:Keystation", MidiOutKind::Alsa, "Keystation", false},
+      {"synth", MidiOutKind::None, "", true},  // the synthesizer plays; it sends nothing
+      {"none", MidiOutKind::None, "", true},
+      {"usb", MidiOutKind::None, "", true},
+  };
+  for (const MidiOutCase& c : cases) {
+    SCOPED_TRACE(c.value);
+    MidiOutChoice choice = ParseMidiIn(c.value);
+    EXPECT_EQ(choice.kind, c.kind);
+    EXPECT_EQ(choice.portName, c.portName);
+    EXPECT_EQ(!choice.problem.empty(), c.problem);
+    if (c.problem) {
+      EXPECT_NE(choice.problem.find("NOTEWRIGHT_MIDI_IN=\"" + std::string(c.value)),
+                std::string::npos)
+          << choice.problem;
+    }
+  }
+}
+
 TEST(MidiOutChoice, MixerBaseComesFromTheFirstAField) {
   const std::pair<const char*, uint16_t> cases[] = {
       {"A220 I5 D1 H5 P330 T6", 0x220},

@@ -64,6 +64,34 @@ TEST(SoundSystem, NoneAndUnknownValuesLeaveEveryAddressSilent) {
   }
 }
 
+// An input that cannot open is said beside the output's words, and the output plays on; with no
+// input asked for nothing is said.
+TEST(SoundSystem, AMidiInputThatCannotOpenIsSaidAndTheOutputStillAnswers) {
+  struct Case {
+    const char* midiIn;
+    const char* said;  // "" for nothing
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"keyboard", "NOTEWRIGHT_MIDI_IN=\"keyboard\" is not understood"},
+      {"jack:keys", "JACK MIDI input is unavailable: no JACK server is running."},
+      {"alsa:keys", "ALSA MIDI input is unavailable"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.midiIn);
+    Machine machine;
+    SoundOptions options = Deterministic("synth");
+    options.midiIn = c.midiIn;
+    auto sound = CreateSoundSystem(machine, options);
+    if (*c.said == 0) {
+      EXPECT_EQ(sound->Problem(), "");
+    } else {
+      EXPECT_NE(sound->Problem().find(c.said), std::string::npos) << sound->Problem();
+    }
+    EXPECT_TRUE(Answers(machine, 0x330));
+  }
+}
+
 TEST(SoundSystem, MixerSitsAtTheBlasterBaseInEveryMode) {
   struct Case {
     const char* midiOut;

@@ -1,0 +1,72 @@
+#include "pc/sound/alsa_midi_source.h"
+
+#include <RtMidi.h>
+
+#include <algorithm>
+
+#include "pc/machine.h"
+#include "pc/sound/alsa_midi_sink.h"
+#include "pc/sound/midi_ports.h"
+
+namespace pc {
+
+std::unique_ptr<AlsaMidiSource> AlsaMidiSource::Open(const std::string& source,
+                                                     int64_t machineStartNs, MidiInQueue& queue,
+                                                     std::string& problem) {
+  if (std::string reason; !AlsaMidiSink::SequencerAnswers(reason)) {
+    problem = "ALSA MIDI input is unavailable: no ALSA sequencer (" + reason + ").";
+    return nullptr;
+  }
+  std::unique_ptr<AlsaMidiSource> input(new AlsaMidiSource(queue, machineStartNs));
+  // RtMidi reports failures by throwing; none of that may travel further than this function.
+  try {
+    input->in_ = std::make_unique<RtMidiIn>(RtMidi::LINUX_ALSA, "notewright");
+    // System exclusive, timing and active sensing are never wanted.
+    input->in_->ignoreTypes(true, true, true);
+    input->in_->setCallback(&AlsaMidiSource::Arrived, input.get());
+    if (source.empty()) {
+      input->in_->openVirtualPort("notewright");
+      input->portName_ = "notewright (virtual)";
+    } else {
+      std::vector<std::string> names;
+      unsigned count = input->in_->getPortCount();
+      for (unsigned i = 0; i < count; ++i) names.push_back(input->in_->getPortName(i));
+      if (int chosen = FindMidiPort(names, source); chosen >= 0) {
+        input->in_->openPort(unsigned(chosen), "midi_in");
+        input->portName_ = names[size_t(chosen)];
+      } else {
+        problem = "ALSA MIDI input is unavailable: no sequencer port matches \"" + source + "\".";
+        return nullptr;
+      }
+    }
+  } catch (const RtMidiError& error) {
+    problem = "ALSA MIDI input is unavailable (no ALSA sequencer?): " + error.getMessage();
+    return nullptr;
+  } catch (const std::exception& error) {
+    problem = std::string("ALSA MIDI input is unavailable: ") + error.what();
+    return nullptr;
+  }
+  return input;
+}
+
+AlsaMidiSource::AlsaMidiSource(MidiInQueue& queue, int64_t machineStartNs)
+    : queue_(queue), machineStartNs_(machineStartNs) {}
+
+AlsaMidiSource::~AlsaMidiSource() {
+  if (in_) in_->cancelCallback();
+}
+
+void AlsaMidiSource::Arrived(double, std::vector<unsigned char>* message, void* self) {
+  auto& input = *static_cast<AlsaMidiSource*>(self);
+  if (!message || message->empty()) return;
+  // Channel messages only; RtMidi hands over whole messages, running status resolved.
+  uint8_t length = ChannelMessageLength((*message)[0]);
+  if (length == 0 || message->size() != length) return;
+  MidiInEvent event;
+  event.length = length;
+  std::copy(message->begin(), message->end(), event.bytes.begin());
+  event.timeNs = MonotonicNs() - input.machineStartNs_;
+  if (input.queue_.Push(event)) input.queue_.Wake();
+}
+
+}  // namespace pc
