@@ -64,6 +64,9 @@ void TimerTick::TimerInterrupt() {
     WriteMessage(page, kOutOfChannelsRow, kOutOfChannelsColumn,
                  player_.channelMap.outOfChannels == 1 ? kOutOfChannelsText : kBlankMessage);
   }
+  // After the row's messages, which the clocks between this interrupt and the next follow; and
+  // while stopped too, at the last speed, as a receiver expects.
+  player_.clock.Interrupt(player_.speed);
   DrawChannelGrid(page, player_.trace);
   meter.Update(page, player_.meterVelocity);
   everyInterrupt();
