@@ -41,7 +41,11 @@ constexpr const char* kPlayHelp =
     "Plays a soundtrack in real time, as the editor does: the same player, timer rate and\n"
     "MIDI output (NOTEWRIGHT_MIDI_OUT, NOTEWRIGHT_SOUNDFONT; the embedded synthesizer by\n"
     "default). Ctrl+C stops it cleanly.\n"
-    "\n" NW_PLAYBACK_OPTIONS NW_EXIT_STATUS;
+    "\n"
+    "  --clock           send MIDI clock and transport (also NOTEWRIGHT_MIDI_CLOCK=on):\n"
+    "                    24 clocks a beat of four rows at the speed in force, Start at\n"
+    "                    entry 0, the song position (in rows) and Continue at --from or\n"
+    "                    --pattern, Stop at the end\n" NW_PLAYBACK_OPTIONS NW_EXIT_STATUS;
 
 constexpr const char* kExportHelp =
     "Usage: notewright export SONG.TRK OUT.mid [options]\n"
