@@ -1,22 +1,20 @@
 #include "editor/playback.h"
 
+#include <optional>
+#include <string>
+
 #include "editor/editor.h"
 #include "editor/pattern/note_preview.h"
 #include "pc/dos_psp.h"
 #include "pc/midi.h"
 
 namespace editor {
-namespace {
 
-// Read at every start, from the environment the program was given, as the journal reads its
-// variables: the clock runs from the first start on, and keeps running while stopped.
-bool MidiClockWanted(Editor& editor) {
+void ReadMidiClockSetting(Editor& editor) {
   std::optional<std::string> value = pc::EnvironmentValue(
       editor.machine.memory, editor.machine.dos.PspSegment(), "NOTEWRIGHT_MIDI_CLOCK");
-  return value && pc::MidiClockSettingOn(*value);
+  editor.player.clock.on = value && pc::MidiClockSettingOn(*value);
 }
-
-}  // namespace
 
 void StartPlayback(Editor& editor, int entry, uint16_t follow) {
   ReleasePreviewNote(editor);
@@ -28,7 +26,6 @@ void StartPlayback(Editor& editor, int entry, uint16_t follow) {
     pc::Segment block = editor.soundtrack.patternTable[p];
     player.patternBlocks[p] = block ? editor.machine.memory.At(block) : nullptr;
   }
-  player.clock.on = MidiClockWanted(editor);
   player.Start({.startPosition = uint16_t(entry),
                 .follow = follow,
                 .portAddress = editor.midiMode.mpuPort,

@@ -1,6 +1,7 @@
 // MIDI clock and transport out in the editor, switched on by NOTEWRIGHT_MIDI_CLOCK=on in its
-// environment: the structure editor's F1 from entry 0 sends Start, the pattern editor's play
-// key the song position of row 0 and Continue; the clocks run on after the stop.
+// environment: the clock runs from start-up; the structure editor's F1 from entry 0 sends
+// Start, the pattern editor's play key the song position of row 0 and Continue; the clocks run
+// on after the stop.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -41,6 +42,12 @@ TEST(EditorMidiClock, StructurePlayFromEntryZeroSendsStartThenClocksAtSpeedSix) 
   EXPECT_EQ(midi[1].substr(midi[1].size() - 3), " F8") << midi[1];
   EXPECT_EQ(midi[2].substr(midi[2].size() - 3), " F8") << midi[2];
   EXPECT_EQ(midi[2].find(" F8"), midi[2].size() - 3) << midi[2];
+}
+
+TEST(EditorMidiClock, TheClockRunsFromStartUpBeforeAnythingPlays) {
+  std::vector<std::string> midi = Midi("key Space\nmidi\ntick 3\n", kClockOn);
+  ASSERT_EQ(midi.size(), 3u) << ::testing::PrintToString(midi);
+  for (const std::string& line : midi) EXPECT_EQ(line.substr(line.find(':')), ": F8");
 }
 
 TEST(EditorMidiClock, OffByDefaultTheStreamHasNoneOfIt) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -21,6 +22,26 @@ constexpr int kRows = 24;
 constexpr int kPeriodFrames = 256;
 
 using Receiver = testsupport::JackReceiver;
+
+// The sink's latency behind each deadline: one period and 8 ms. An interrupt that runs later
+// than that sends its messages after their frame has gone by.
+constexpr int64_t kSinkLatencyNs = int64_t(kPeriodFrames * 1e9 / kRateHz) + 8'000'000;
+
+// Runs the handler the program installed and keeps the latest lateness of any interrupt
+// against its deadline.
+struct WatchedInterrupt {
+  pc::Machine* machine = nullptr;
+  pc::InterruptHandler inner{};
+  int64_t latestNs = 0;
+
+  static void Entry(void* context) {
+    auto& watched = *static_cast<WatchedInterrupt*>(context);
+    const int64_t late =
+        pc::MonotonicNs() - watched.machine->StartTimeNs() - watched.machine->NowNs();
+    watched.latestNs = std::max(watched.latestNs, late);
+    watched.inner();
+  }
+};
 
 class JackClock : public ::testing::TestWithParam<int> {
  protected:
@@ -58,6 +79,8 @@ class JackClock : public ::testing::TestWithParam<int> {
     song.rows = kRows;
     PlaybackRig rig(machine, song);
     ASSERT_TRUE(rig.Install());
+    WatchedInterrupt watched{&machine, machine.vectors.Get(pc::kTimerVector)};
+    machine.vectors.Set(pc::kTimerVector, pc::InterruptHandler{&WatchedInterrupt::Entry, &watched});
     rig.player.clock.on = true;
     rig.Start();
     machine.StartTimerThread();
@@ -66,12 +89,15 @@ class JackClock : public ::testing::TestWithParam<int> {
       machine.WithLockReleased([] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
     }
     EXPECT_FALSE(rig.player.Playing());
+    machine.vectors.Set(pc::kTimerVector, watched.inner);
     rig.timer.TimerRemove();
+    latestInterruptNs_ = watched.latestNs;
     session.Stop();
   }
 
   testsupport::JackTestServer server_;
   Receiver receiver_;
+  int64_t latestInterruptNs_ = 0;
 };
 
 // Why the clocks are not six a row, each within a frame of its place from the first row's
@@ -105,10 +131,15 @@ TEST_P(JackClock, EveryClockLandsWithinAFrameOfItsIdealTime) {
     receiver_.Reset();
     ASSERT_NO_FATAL_FAILURE(Play());
     fault = ClocksOffTheirTimes(receiver_, GetParam());
-    // As for the notes: a run the server could not keep up with proves nothing.
-    ASSERT_TRUE(fault.empty() || receiver_.Xruns() > 0) << fault;
+    // As for the notes: a run the server could not keep up with proves nothing, nor one in
+    // which the host held the timer thread back past the sink's latency.
+    const bool hostLate = latestInterruptNs_ > kSinkLatencyNs;
+    ASSERT_TRUE(fault.empty() || receiver_.Xruns() > 0 || hostLate)
+        << fault << " (latest interrupt " << latestInterruptNs_ / 1000 << " us late)";
   }
-  if (!fault.empty()) GTEST_SKIP() << "the JACK server missed cycles in every run: " << fault;
+  if (!fault.empty())
+    GTEST_SKIP() << "the JACK server missed cycles or the timer thread ran late in every run: "
+                 << fault;
 }
 
 // 4 and 5 interrupts a row put clocks at thirds and sixths of an interrupt; 6, one on each.
