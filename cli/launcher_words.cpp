@@ -8,8 +8,8 @@
 namespace cli {
 namespace {
 
-constexpr std::array<const char*, 6> kCommandNames = {"info",   "play",  "export",
-                                                      "render", "ports", "help"};
+constexpr std::array<const char*, 7> kCommandNames = {"info",  "play",      "export", "render",
+                                                      "ports", "midi-test", "help"};
 
 bool EndsWithTrk(const std::string& word) {
   if (word.size() < 4) return false;
@@ -116,6 +116,7 @@ const char* LauncherHelpText() {
          "  export SONG.TRK OUT.mid     write it as a Standard MIDI File\n"
          "  render SONG.TRK OUT.wav     render the embedded synthesizer's audio to a WAV file\n"
          "  ports                       the MIDI ports of this computer, by name\n"
+         "  midi-test OUT IN            latency and timing of a MIDI loopback (JACK)\n"
          "\n"
          "Environment:\n"
          "  NOTEWRIGHT_MIDI_OUT   where the MIDI goes: synth (default), alsa[:NAME],\n"
