@@ -8,8 +8,8 @@
 namespace cli {
 namespace {
 
-constexpr std::array<const char*, 6> kCommandNames = {"info",   "play",  "export",
-                                                      "render", "ports", "help"};
+constexpr std::array<const char*, 7> kCommandNames = {"info",  "play",      "export", "render",
+                                                      "ports", "midi-test", "help"};
 
 bool EndsWithTrk(const std::string& word) {
   if (word.size() < 4) return false;
@@ -116,11 +116,13 @@ const char* LauncherHelpText() {
          "  export SONG.TRK OUT.mid     write it as a Standard MIDI File\n"
          "  render SONG.TRK OUT.wav     render the embedded synthesizer's audio to a WAV file\n"
          "  ports                       the MIDI ports of this computer, by name\n"
+         "  midi-test OUT IN            latency and timing of a MIDI loopback (JACK)\n"
          "\n"
          "Environment:\n"
          "  NOTEWRIGHT_MIDI_OUT   where the MIDI goes: synth (default), alsa[:NAME],\n"
          "                        jack[:NAME] or none (NAME as `ports` lists it, or a part)\n"
          "  NOTEWRIGHT_SOUNDFONT  another .sf2 file for the embedded synthesizer\n"
+         "  NOTEWRIGHT_MIDI_CLOCK on: MIDI clock and transport out with the music\n"
          "  NOTEWRIGHT_KEYS       positions: note keys by their place on a US keyboard\n"
          "  NOTEWRIGHT_PREVIEW    hold: a previewed note sounds on after its key is let go\n"
          "  NOTEWRIGHT_DRIVE      a script that drives the program without a window\n"

@@ -52,6 +52,12 @@ void SongRun::StopNow(RunEnd why) {
 // counters, and sends through the player's port; nothing allocates or waits.
 void SongRun::TimerInterrupt() {
   player::EndOfInterrupt(machine_.ports);
+  PlayTick();
+  // After the row's messages, which the clocks between this interrupt and the next follow.
+  player_.clock.Interrupt(player_.speed);
+}
+
+void SongRun::PlayTick() {
   if (end_ != RunEnd::Playing || !player_.Playing()) return;
   if (limits_.maxNs >= 0 && machine_.NowNs() - startNs_ >= limits_.maxNs) {
     StopNow(RunEnd::TimeLimit);

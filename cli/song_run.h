@@ -67,6 +67,8 @@ class SongRun {
 
  private:
   static void Entry(void* context) { static_cast<SongRun*>(context)->TimerInterrupt(); }
+  // The player's part of an interrupt: one tick and what it ends.
+  void PlayTick();
   void Finish(RunEnd why);
 
   pc::Machine& machine_;

@@ -1,5 +1,5 @@
-// notewright-sound: the tools that need the sound libraries, play, render and ports, as
-// `notewright play`, `render` and `ports` hand them their command line.
+// notewright-sound: the tools that need the sound libraries, play, render, ports and
+// midi-test, as `notewright play`, `render`, `ports` and `midi-test` hand them their command line.
 #include <string>
 #include <vector>
 
@@ -14,5 +14,6 @@ int main(int argc, char** argv) {
   if (name == "play") return cli::RunPlay(arguments);
   if (name == "render") return cli::RunRender(arguments);
   if (name == "ports") return cli::RunPorts(arguments);
+  if (name == "midi-test") return cli::RunMidiTest(arguments);
   return cli::UsageError(name.empty() ? "sound" : name, "no such command");
 }

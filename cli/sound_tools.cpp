@@ -8,7 +8,7 @@
 namespace cli {
 
 bool IsSoundToolName(const std::string& word) {
-  return word == "play" || word == "render" || word == "ports";
+  return word == "play" || word == "render" || word == "ports" || word == "midi-test";
 }
 
 int RunSoundTool(const std::string& name, const std::vector<std::string>& arguments,

@@ -41,7 +41,11 @@ constexpr const char* kPlayHelp =
     "Plays a soundtrack in real time, as the editor does: the same player, timer rate and\n"
     "MIDI output (NOTEWRIGHT_MIDI_OUT, NOTEWRIGHT_SOUNDFONT; the embedded synthesizer by\n"
     "default). Ctrl+C stops it cleanly.\n"
-    "\n" NW_PLAYBACK_OPTIONS NW_EXIT_STATUS;
+    "\n"
+    "  --clock           send MIDI clock and transport (also NOTEWRIGHT_MIDI_CLOCK=on):\n"
+    "                    24 clocks a beat of four rows at the speed in force, Start at\n"
+    "                    entry 0, the song position (in rows) and Continue at --from or\n"
+    "                    --pattern, Stop at the end\n" NW_PLAYBACK_OPTIONS NW_EXIT_STATUS;
 
 constexpr const char* kExportHelp =
     "Usage: notewright export SONG.TRK OUT.mid [options]\n"
@@ -99,6 +103,21 @@ constexpr const char* kPortsHelp =
     "                    the NOTEWRIGHT_MIDI_OUT setting of an output, a JACK port's\n"
     "                    aliases, an ALSA port's client:port address) and \"notes\"\n";
 
+constexpr const char* kMidiTestHelp =
+    "Usage: notewright midi-test OUT IN\n"
+    "\n"
+    "Sends a row grid of notes and clocks (24 rows at speed 6, a clock every timer\n"
+    "interrupt) from a JACK client of its own into the JACK MIDI port OUT, receives it from\n"
+    "the port IN with a second client, and prints as a table the latency (the median of\n"
+    "arrival minus sending) and the p50, p99 and largest timing error of the events against\n"
+    "that, in frames and milliseconds. Connect OUT and IN by a loopback: a cable from an\n"
+    "interface's MIDI out to its in, or a JACK client that passes MIDI through. Names as\n"
+    "`notewright ports` lists them, or a part. It needs a running JACK server and never\n"
+    "starts one.\n"
+    "\n"
+    "Exit status: 0 every event came back; 1 no JACK server, a port not found, or events\n"
+    "lost; 2 bad usage.\n";
+
 }  // namespace
 
 const char* HelpText(const std::string& name) {
@@ -107,6 +126,7 @@ const char* HelpText(const std::string& name) {
   if (name == "export") return kExportHelp;
   if (name == "render") return kRenderHelp;
   if (name == "ports") return kPortsHelp;
+  if (name == "midi-test") return kMidiTestHelp;
   return "";
 }
 

@@ -159,6 +159,8 @@ bool ParseToolOptions(const std::vector<std::string>& arguments, unsigned accept
         return false;
       }
       options.jobs = int(number);
+    } else if ((accepted & kClockOption) && name == "--clock") {
+      options.clock = true;
     } else if ((accepted & kGmFromMt32Option) && name == "--gm-from-mt32") {
       options.gmFromMt32 = true;
     } else {

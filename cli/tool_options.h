@@ -18,6 +18,7 @@ enum OptionSet : unsigned {
   kLoudnessOptions = 1u << 4,   // --gain --normalize
   kJobsOption = 1u << 5,        // --jobs
   kGmFromMt32Option = 1u << 6,  // --gm-from-mt32
+  kClockOption = 1u << 7,       // --clock
 };
 
 struct ToolOptions {
@@ -33,6 +34,7 @@ struct ToolOptions {
   double peakDbfs = -1;
   int jobs = 0;  // threads for the voices; 0: one per core
   bool gmFromMt32 = false;
+  bool clock = false;  // MIDI clock and transport out
 };
 
 // False with a message for the user when the command line is malformed; `files` must then

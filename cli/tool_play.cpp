@@ -62,7 +62,8 @@ class ProgressLine {
 
 int RunPlay(const std::vector<std::string>& arguments) {
   ToolOptions options;
-  if (int status = ParseOrExit("play", arguments, kPlaybackOptions, 1, options); status >= 0) {
+  if (int status = ParseOrExit("play", arguments, kPlaybackOptions | kClockOption, 1, options);
+      status >= 0) {
     return status;
   }
   std::vector<uint8_t> file;
@@ -102,6 +103,7 @@ int RunPlay(const std::vector<std::string>& arguments) {
     return Complain("play", "Error while initializing MPU401!", kExitRefused);
   }
   HandToPlayer(*machine, song, player);
+  player.clock.on = options.clock || soundOptions.midiClock;
   SongRun run(*machine, player, options.run.limits);
   run.Install();
   run.Start(song.header, start, GmModeFor(song.header, options.run.gm));

@@ -9,7 +9,7 @@ namespace cli {
 
 bool IsToolName(const std::string& word) {
   return word == "info" || word == "play" || word == "export" || word == "render" ||
-         word == "ports";
+         word == "ports" || word == "midi-test";
 }
 
 int RunTool(const std::string& name, const std::vector<std::string>& arguments) {

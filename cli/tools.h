@@ -21,6 +21,8 @@ int RunExport(const std::vector<std::string>& arguments);
 int RunRender(const std::vector<std::string>& arguments);
 // The MIDI ports of this computer (a sound tool: it asks JACK and ALSA).
 int RunPorts(const std::vector<std::string>& arguments);
+// A row grid of notes and clocks through a MIDI loopback: latency and timing error (JACK).
+int RunMidiTest(const std::vector<std::string>& arguments);
 
 // The --help text of a tool.
 const char* HelpText(const std::string& name);

@@ -2,6 +2,11 @@
 
 namespace pc {
 
+bool MidiClockSettingOn(std::string_view value) {
+  if (value.size() != 2) return false;
+  return (value[0] | 0x20) == 'o' && (value[1] | 0x20) == 'n';
+}
+
 int MidiDataBytes(uint8_t status) {
   switch (status & 0xF0) {
     case 0xC0:

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace pc {
 
@@ -28,6 +29,10 @@ class MidiSink {
   virtual void Silence() {}
 };
 
+// NOTEWRIGHT_MIDI_CLOCK, as the tools read it from the host and the editor from its DOS
+// environment: "on" (in any case) sends MIDI clock and transport; anything else does not.
+bool MidiClockSettingOn(std::string_view value);
+
 // How many data bytes follow a status byte (0 for the system exclusive start, whose length
 // its F7 end tells, and for real-time bytes).
 int MidiDataBytes(uint8_t status);
@@ -44,6 +49,13 @@ class MidiByteSink {
  public:
   virtual ~MidiByteSink() = default;
   virtual void Byte(uint8_t value) = 0;
+  // A real-time byte (F8..FF) due `laterNs` after the interrupt being handled: the MIDI clock
+  // falls between interrupts when a row's interrupts do not divide by its six clocks. A sink
+  // that keeps no time takes it as a plain byte.
+  virtual void ByteLater(uint8_t value, int64_t laterNs) {
+    (void)laterNs;
+    Byte(value);
+  }
 };
 
 // Cuts a byte stream into whole messages. Running status is honoured for a stream that uses it

@@ -24,6 +24,9 @@ class MidiRouter : public MidiByteSink {
       : clock_(clock), log_(log), sink_(sink) {}
 
   void Byte(uint8_t value) override;
+  // Logged with its interrupt like any byte, and stamped `laterNs` after that interrupt's
+  // deadline. It is a message of its own and leaves the assembler's pending message alone.
+  void ByteLater(uint8_t value, int64_t laterNs) override;
 
   void SetSink(MidiSink* sink) { sink_ = sink; }
   MidiSink* Sink() const { return sink_; }

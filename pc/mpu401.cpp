@@ -69,6 +69,14 @@ void Mpu401::Out(uint16_t port, uint8_t value) {
   UpdateDirectPorts();
 }
 
+bool Mpu401::OutLater(uint16_t port, uint8_t value, int64_t laterNs) {
+  // Only the data port in UART mode passes MIDI on; a real-time byte is one the interface
+  // takes between any others, so the busy model does not hold it up.
+  if (port != base_ || !uart_) return false;
+  sink_.ByteLater(value, laterNs);
+  return true;
+}
+
 void Mpu401::Command(uint8_t value) {
   if (value == kReset) {
     uart_ = false;

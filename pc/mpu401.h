@@ -33,6 +33,7 @@ class Mpu401 : public PortDevice {
 
   uint8_t In(uint16_t port) override;
   void Out(uint16_t port, uint8_t value) override;
+  bool OutLater(uint16_t port, uint8_t value, int64_t laterNs) override;
 
   uint16_t Base() const { return base_; }
   bool InUartMode() const { return uart_; }

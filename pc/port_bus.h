@@ -26,6 +26,12 @@ class PortDevice {
   virtual ~PortDevice() = default;
   virtual uint8_t In(uint16_t port) = 0;
   virtual void Out(uint16_t port, uint8_t value) = 0;
+  // A real-time byte for a MIDI data port, due `laterNs` after the interrupt being handled
+  // (MidiByteSink::ByteLater). False: this device keeps no time; write the byte plainly.
+  virtual bool OutLater(uint16_t port, uint8_t value, int64_t laterNs) {
+    (void)port, (void)value, (void)laterNs;
+    return false;
+  }
 
   DirectPorts direct;
 };

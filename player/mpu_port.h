@@ -42,6 +42,13 @@ class MpuPort {
     }
     WriteWhenReady(value, status);
   }
+  // A real-time byte due `laterNs` after the interrupt being handled, where the interface
+  // keeps time; elsewhere written at once like any byte.
+  void WriteLater(uint8_t value, int64_t laterNs) {
+    if (mapping_ != bus_.Mapping()) FindDevices();
+    if (dataDevice_ && dataDevice_->OutLater(base_, value, laterNs)) return;
+    WriteByte(value);
+  }
   bool SendCommand(uint8_t command);  // true: acknowledged
   void Settle();
   void SendReverbType(uint8_t type) { SendGsMacro(0x30, type); }

@@ -49,12 +49,44 @@ void Player::Start(const StartParams& start) {
   if (song == nullptr) return;  // nothing to play: stay stopped
   port.SendReverbType(song->reverbType());
   port.SendChorusType(song->chorusType());
+  // A pattern played alone through its slot is a song of its own from its row 0.
+  const bool slot = start.startPosition >= ::song::kPatternPlaySlot;
+  clock.Started(start.startPosition == 0, slot ? 0 : RowsBefore(start.startPosition));
   playing = kPlaying;
+}
+
+void Player::Resume() {
+  if (playing != kPlaying) clock.Continued();
+  playing = kPlaying;
+}
+
+// The song position of an entry: the rows of the entries before it, each pattern as far as it
+// plays (to its first End Pattern row); a Go-to or Stop entry before it adds none.
+uint32_t Player::RowsBefore(uint16_t position) const {
+  uint32_t rows = 0;
+  for (uint16_t entry = 0; entry < position && entry <= kLastEntry; ++entry) {
+    uint8_t pattern = song->orderEntry(entry);
+    if (PatternPlayable(pattern)) rows += uint32_t(PlayedRows(pattern));
+  }
+  return rows;
+}
+
+// The End Pattern row itself does not sound: the next entry's row 0 plays in its tick.
+int Player::PlayedRows(uint8_t pattern) const {
+  const uint8_t* block = patternBlocks[pattern];
+  for (int r = 0; r < ::song::kRows; ++r) {
+    for (int track = 0; track < ::song::kTracks; ++track) {
+      if ((block[CellOffset(track, Plane::Effect, r)] & 0x0F) == 0xF) return r;
+    }
+  }
+  return ::song::kRows;
 }
 
 void Player::Stop() {
   // Cleared before the first byte, so that no tick runs while the notes are released.
+  const bool wasPlaying = playing == kPlaying;
   playing = 0;
+  if (wasPlaying) clock.Stopped();
   for (int channel = 0; channel < ::song::kChannels; ++channel) {
     Send(uint8_t(0xB0 + channel), 0x7B, 0x7F);
   }
@@ -136,6 +168,7 @@ TickEvent Player::RowTick(GoingBack goingBack) {
     row = 0;
     if (followOrder) ++orderPos;
   }
+  clock.Row();
   channelMap.Allocate(tracks);
   RowOutput();
   rowPlayedSinceStart_ = true;

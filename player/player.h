@@ -9,6 +9,7 @@
 #include "pc/port_bus.h"
 #include "player/channel_map.h"
 #include "player/channel_trace.h"
+#include "player/midi_clock.h"
 #include "player/mpu_port.h"
 #include "player/track_state.h"
 #include "song/song_header.h"
@@ -56,7 +57,7 @@ class Player {
 
   void Start(const StartParams& start);
   void Stop();
-  void Resume() { playing = kPlaying; }
+  void Resume();
   // The one way to ask whether the music plays: `playing` holds kPlaying or 0.
   bool Playing() const { return playing == kPlaying; }
   TickResult Tick();
@@ -87,12 +88,17 @@ class Player {
 
   std::array<TrackState, ::song::kTracks> tracks{};
   MpuPort port;
+  // Clock and transport out (off unless switched on); the timer interrupt calls its Interrupt
+  // after every tick, playing or not.
+  MidiClock clock{port};
   ChannelMap channelMap;
   ChannelTrace trace{port};
 
  private:
   TickEvent RowTick(GoingBack goingBack);
   uint8_t EntryAt(uint16_t position) const;
+  uint32_t RowsBefore(uint16_t position) const;
+  int PlayedRows(uint8_t pattern) const;
   void ReadCell(int track, const uint8_t* block);
   void LoadSettings(TrackState& state, int track);
   void RowOutput();

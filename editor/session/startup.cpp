@@ -6,6 +6,7 @@
 #include "editor/editor.h"
 #include "editor/pattern/note_preview.h"
 #include "editor/pattern/pattern_editor.h"
+#include "editor/playback.h"
 #include "editor/session/awe32_environment.h"
 #include "editor/session/command_line.h"
 #include "editor/session/recovery.h"
@@ -190,6 +191,7 @@ void Startup(Editor& editor) {
   if (options.malformed) EndEarly(editor, texts::kWhat, false);
   editor.midiMode = options.mode;
   ReadPreviewSetting(editor);
+  ReadMidiClockSetting(editor);
 
   // The AWE32 path readies the card before anything is sent to it.
   if (editor.midiMode.useMpu == 0) PrepareAwe32(editor);

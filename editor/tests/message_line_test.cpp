@@ -70,7 +70,7 @@ TEST(MessageLine, AMidiPortGoneAndBackIsSaidAtTheNextInterrupt) {
 }
 
 // The timer may rest only while its interrupts have nothing to do: not while our words count
-// down, nor while the music plays.
+// down, nor while a MIDI clock runs or the music plays.
 TEST(MessageLine, TheTimerRestsOnlyWhenNothingIsLeftToDo) {
   EditorRig rig;
   rig.StartUp();
@@ -80,6 +80,13 @@ TEST(MessageLine, TheTimerRestsOnlyWhenNothingIsLeftToDo) {
   rig.machine.FireTimerInterrupt();
   EXPECT_FALSE(rig.machine.TimerMayRest());
   for (int i = 0; i < MessageLine::kShownInterrupts; ++i) rig.machine.FireTimerInterrupt();
+  EXPECT_TRUE(rig.machine.TimerMayRest());
+  // A MIDI clock out runs on while the music is stopped.
+  rig.editor.player.clock.on = true;
+  rig.machine.FireTimerInterrupt();
+  EXPECT_FALSE(rig.machine.TimerMayRest());
+  rig.editor.player.clock.on = false;
+  rig.machine.FireTimerInterrupt();
   EXPECT_TRUE(rig.machine.TimerMayRest());
   rig.editor.edits.AllocatePattern(rig.editor.toolkit.Guard());
   rig.editor.soundtrack.header.orderEntry(0) = 0;

@@ -23,11 +23,12 @@ void ShowHostNotice(Editor& editor, pc::HostNotice notice) {
   }
 }
 
-// Nothing the next interrupts would do while the main flow waits: no music, no bar of the
-// note meter still falling, no words of ours counting down, no preview waiting for its key's
-// release. The timer may then rest until the main flow takes a key.
+// Nothing the next interrupts would do while the main flow waits: no music and no MIDI clock,
+// no bar of the note meter still falling, no words of ours counting down, no preview waiting for
+// its key's release. The timer may then rest until the main flow takes a key.
 bool NothingToDo(const Editor& editor) {
-  if (editor.player.Playing() || editor.messages.Counting()) return false;
+  // A MIDI clock out keeps running while the music is stopped: every interrupt sends its part.
+  if (editor.player.Playing() || editor.player.clock.on || editor.messages.Counting()) return false;
   const PatternEditing& pattern = editor.patternEditing;
   if (pattern.previewNote != kNoPreviewNote && pattern.previewKey != 0) return false;
   for (uint8_t level : editor.timer.meter.meterLevel)

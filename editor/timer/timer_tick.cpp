@@ -1,5 +1,7 @@
 #include "editor/timer/timer_tick.h"
 
+#include <algorithm>
+
 #include "pc/dos_api/dos_calls.h"
 #include "pc/keyboard.h"
 
@@ -47,9 +49,11 @@ void TimerTick::TimerInterrupt() {
   if (chained) previousTimerHandler();
 
   uint8_t* page = TextPage();
+  bool fastForward = false;
   if (player_.Playing()) {
     // While Alt is held every row lasts at most two ticks.
-    if ((memory_.Read8(pc::kShiftFlagsAddress) & pc::kAlt) && player_.tickCountdown >= 2) {
+    fastForward = (memory_.Read8(pc::kShiftFlagsAddress) & pc::kAlt) != 0;
+    if (fastForward && player_.tickCountdown >= 2) {
       player_.tickCountdown = kFastForwardTicks;
     }
     if (player_.Tick() == player::TickResult::IllegalJump) {
@@ -64,6 +68,11 @@ void TimerTick::TimerInterrupt() {
     WriteMessage(page, kOutOfChannelsRow, kOutOfChannelsColumn,
                  player_.channelMap.outOfChannels == 1 ? kOutOfChannelsText : kBlankMessage);
   }
+  // After the row's messages, which the clocks between this interrupt and the next follow; and
+  // while stopped too, at the last speed, as a receiver expects. The six clocks of a row are
+  // spread over the interrupts it lasts: under fast-forward, two at most.
+  const uint8_t rowTicks = fastForward ? std::min(player_.speed, kFastForwardTicks) : player_.speed;
+  player_.clock.Interrupt(rowTicks);
   DrawChannelGrid(page, player_.trace);
   meter.Update(page, player_.meterVelocity);
   everyInterrupt();

@@ -23,6 +23,7 @@ SoundOptions SoundOptionsFromEnvironment() {
   options.soundFont = Variable("NOTEWRIGHT_SOUNDFONT");
   options.blaster = Variable("BLASTER");
   options.audioBufferFrames = AudioBufferFramesFromSetting(Variable("NOTEWRIGHT_AUDIO_BUFFER"));
+  options.midiClock = MidiClockSettingOn(Variable("NOTEWRIGHT_MIDI_CLOCK"));
   options.audio = true;
   return options;
 }

@@ -23,6 +23,9 @@ struct SoundOptions {
   // saved for it): the embedded synthesizer plays them through its MT-32 patch map. MIDI to a
   // port is never mapped: a real MT-32 may be there.
   bool mt32Timbres = false;
+  // NOTEWRIGHT_MIDI_CLOCK=on: MIDI clock and transport out (the player's MidiClock), which
+  // the owner of the player switches on from this; the ports window may set it too.
+  bool midiClock = false;
   bool audio = true;  // false: no audio device at all (deterministic runs)
   // Frames per audio device buffer (NOTEWRIGHT_AUDIO_BUFFER). The note the editor previews
   // sounds within about one buffer and one 64-frame block of its key (5.3 + 1.3 ms at 256

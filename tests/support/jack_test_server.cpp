@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -134,6 +135,47 @@ int JackReceiver::Process(jack_nframes_t frames, void* self) {
     receiver.count_.store(at + 1, std::memory_order_release);
   }
   receiver.cycles_.fetch_add(1, std::memory_order_release);
+  return 0;
+}
+
+bool JackThrough::Open(const char* clientName, int delayFrames) {
+  delayFrames_ = delayFrames;
+  client_ = jack_client_open(clientName, JackNoStartServer, nullptr);
+  if (!client_) return false;
+  in_ = jack_port_register(client_, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+  out_ = jack_port_register(client_, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+  jack_set_process_callback(client_, &JackThrough::Process, this);
+  return in_ && out_ && jack_activate(client_) == 0;
+}
+
+void JackThrough::Close() {
+  if (client_) jack_client_close(client_);
+  client_ = nullptr;
+}
+
+int JackThrough::Process(jack_nframes_t frames, void* self) {
+  auto& through = *static_cast<JackThrough*>(self);
+  void* in = jack_port_get_buffer(through.in_, frames);
+  void* out = jack_port_get_buffer(through.out_, frames);
+  jack_midi_clear_buffer(out);
+  const int64_t cycle = jack_last_frame_time(through.client_);
+  const uint32_t count = jack_midi_get_event_count(in);
+  for (uint32_t i = 0; i < count; ++i) {
+    jack_midi_event_t event;
+    if (jack_midi_event_get(&event, in, i) != 0 || event.size > 3) continue;
+    if (through.end_ - through.first_ == kCapacity) break;
+    Held& held = through.held_[through.end_++ % kCapacity];
+    held.frame = cycle + event.time + through.delayFrames_;
+    held.length = uint8_t(event.size);
+    for (size_t b = 0; b < event.size; ++b) held.bytes[b] = event.buffer[b];
+  }
+  while (through.first_ != through.end_) {
+    const Held& held = through.held_[through.first_ % kCapacity];
+    if (held.frame >= cycle + frames) break;
+    const int64_t offset = std::max<int64_t>(held.frame - cycle, 0);
+    jack_midi_event_write(out, jack_nframes_t(offset), held.bytes.data(), held.length);
+    ++through.first_;
+  }
   return 0;
 }
 

@@ -73,4 +73,29 @@ class JackReceiver {
   std::atomic<int64_t> cycles_{0};
 };
 
+// A client "NAME" with a MIDI input "in" and output "out" that passes every event on, in the
+// same cycle at the same frame, or `delayFrames` later: a loopback of known latency.
+class JackThrough {
+ public:
+  ~JackThrough() { Close(); }
+  bool Open(const char* clientName, int delayFrames);
+  void Close();
+
+ private:
+  struct Held {
+    int64_t frame = 0;
+    uint8_t length = 0;
+    std::array<uint8_t, 3> bytes{};
+  };
+  static constexpr int kCapacity = 4096;
+  static int Process(jack_nframes_t frames, void* self);
+
+  jack_client_t* client_ = nullptr;
+  jack_port_t* in_ = nullptr;
+  jack_port_t* out_ = nullptr;
+  int delayFrames_ = 0;
+  std::array<Held, kCapacity> held_{};
+  size_t first_ = 0, end_ = 0;  // a ring, touched by the process callback only
+};
+
 }  // namespace testsupport
