@@ -14,6 +14,7 @@
 #include "pc/keyboard.h"
 #include "pc/machine_parts.h"
 #include "pc/memory.h"
+#include "pc/midi_port_chooser.h"
 #include "pc/midi_router.h"
 #include "pc/port_bus.h"
 #include "pc/timer.h"
@@ -49,6 +50,9 @@ class Machine final : public MachineClock, public MainFlowWaits, public ChildRun
   MidiLog midiLog;
   // Words for the user from the host devices, taken by the program at its timer interrupt.
   HostNotices notices;
+  // The MIDI ports to choose from while the program runs, set by the run loop when the sound
+  // devices offer them (null: there is no choice, as for the setup and most tests).
+  MidiPortChooser* portChooser = nullptr;
 
   bool Deterministic() const { return deterministic_; }
   void SetFrontend(Frontend* frontend) { frontend_ = frontend; }

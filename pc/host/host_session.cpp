@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "pc/os/user_config.h"
 #include "pc/sdl/audio_out.h"
 
 namespace pc {
@@ -17,7 +18,14 @@ std::string Variable(const char* name) {
 
 SoundOptions SoundOptionsFromEnvironment() {
   SoundOptions options;
-  options.midiOut = Variable("NOTEWRIGHT_MIDI_OUT");
+  // The ports window's choice of an earlier run, unless the environment says otherwise; a
+  // damaged file counts for nothing (the editor says so on its message line).
+  PortsConfig chosen;
+  ReadPortsConfig(ConfigDirectoryFor(Variable("XDG_CONFIG_HOME"), Variable("HOME")), chosen);
+  const char* out = std::getenv("NOTEWRIGHT_MIDI_OUT");
+  const char* in = std::getenv("NOTEWRIGHT_MIDI_IN");
+  options.midiOut = out ? out : chosen.out;
+  options.midiIn = in ? in : chosen.in;
   options.soundFont = Variable("NOTEWRIGHT_SOUNDFONT");
   options.blaster = Variable("BLASTER");
   options.audioBufferFrames = AudioBufferFramesFromSetting(Variable("NOTEWRIGHT_AUDIO_BUFFER"));
