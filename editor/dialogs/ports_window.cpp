@@ -58,8 +58,8 @@ std::string ItemText(const pc::MidiPortEntry& port) {
   item += '~';
   item += char(kBoxAttribute);
   item += ' ';
-  std::string rest = Padded(port.output ? "Out" : "In", 4) + Padded(port.kind, 6) +
-                     Printable(port.name);
+  std::string rest =
+      Padded(port.output ? "Out" : "In", 4) + Padded(port.kind, 6) + Printable(port.name);
   return item + Padded(rest, kItemWidth - 3);
 }
 

@@ -25,7 +25,7 @@ int MakeDirectories(const std::string& path) {
     if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return errno;
     if (slash == std::string::npos) break;
   }
-  struct stat info{};
+  struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return errno;
   return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
 }
@@ -67,8 +67,9 @@ bool ParsePortsConfig(const std::string& text, PortsConfig& config) {
 }
 
 std::string PortsConfigText(const PortsConfig& config) {
-  std::string text = "# The MIDI ports Notewright's ports window chose; the environment's\n"
-                     "# NOTEWRIGHT_MIDI_OUT and NOTEWRIGHT_MIDI_IN win over these lines.\n";
+  std::string text =
+      "# The MIDI ports Notewright's ports window chose; the environment's\n"
+      "# NOTEWRIGHT_MIDI_OUT and NOTEWRIGHT_MIDI_IN win over these lines.\n";
   if (!config.out.empty()) text += "out=" + config.out + "\n";
   if (!config.in.empty()) text += "in=" + config.in + "\n";
   for (const std::string& line : config.otherLines) text += line + "\n";
@@ -79,7 +80,7 @@ ConfigRead ReadPortsConfig(const std::string& directory, PortsConfig& config) {
   config = PortsConfig{};
   if (directory.empty()) return ConfigRead::Missing;
   const std::string path = PortsPath(directory);
-  struct stat info{};
+  struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
     return errno == ENOENT || errno == ENOTDIR ? ConfigRead::Missing : ConfigRead::Damaged;
   }

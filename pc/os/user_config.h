@@ -22,8 +22,8 @@ std::string ConfigDirectoryFor(const std::string& xdgConfigHome, const std::stri
 inline constexpr const char* kPortsFileName = "ports";
 
 struct PortsConfig {
-  std::string out;  // "" when the file names no output
-  std::string in;   // "" when the file names no input
+  std::string out;                      // "" when the file names no output
+  std::string in;                       // "" when the file names no input
   std::vector<std::string> otherLines;  // settings of other names, kept in their order
 };
 
