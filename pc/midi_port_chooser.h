@@ -21,7 +21,8 @@ struct MidiPortEntry {
 
 class MidiPortChooser {
  public:
-  // Every output, then every input. May ask a running JACK server and the ALSA sequencer.
+  // Every output, then every input. Asks a running JACK server and the ALSA sequencer, with
+  // the interrupt lock let go meanwhile when the main flow calls it.
   virtual std::vector<MidiPortEntry> ListPorts() = 0;
   // Sends the MPU-401 interfaces' MIDI to the output `setting` names from now on. Called from
   // the main flow, which holds the interrupt lock; the lock is let go while ports open and

@@ -165,7 +165,9 @@ bool HostSoundSystem::SwitchInput(const std::string& setting) {
 }
 
 std::vector<MidiPortEntry> HostSoundSystem::ListPorts() {
-  MidiPortList list = ListMidiPorts(options_.soundFont);
+  // Asking the JACK server and the sequencer takes a while: the music plays on meanwhile.
+  MidiPortList list;
+  machine_.WithLockReleased([&] { list = ListMidiPorts(options_.soundFont); });
   // The output in use: the port the JACK sink is connected to, else the one its name picks
   // among the ports of its kind, as opening it did.
   std::string connected = jack_ ? jack_->ConnectedTo() : "";
