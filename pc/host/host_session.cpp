@@ -5,6 +5,7 @@
 
 #include "pc/os/user_config.h"
 #include "pc/sdl/audio_out.h"
+#include "pc/sound/midi_out_choice.h"
 
 namespace pc {
 namespace {
@@ -24,7 +25,13 @@ SoundOptions SoundOptionsFromEnvironment() {
   ReadPortsConfig(ConfigDirectoryFor(Variable("XDG_CONFIG_HOME"), Variable("HOME")), chosen);
   const char* out = std::getenv("NOTEWRIGHT_MIDI_OUT");
   const char* in = std::getenv("NOTEWRIGHT_MIDI_IN");
-  options.midiOut = out ? out : chosen.out;
+  // A remembered output this version does not understand is passed over rather than reported
+  // as the variable's.
+  if (out) {
+    options.midiOut = out;
+  } else if (ParseMidiOut(chosen.out).problem.empty()) {
+    options.midiOut = chosen.out;
+  }
   options.midiIn = in ? in : chosen.in;
   options.soundFont = Variable("NOTEWRIGHT_SOUNDFONT");
   options.blaster = Variable("BLASTER");

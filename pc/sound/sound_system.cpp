@@ -158,9 +158,9 @@ std::string HostSoundSystem::SwitchOutput(const std::string& setting) {
   return problem;
 }
 
-bool HostSoundSystem::SwitchInput(const std::string& setting) {
-  // The input is opened at the start only; the choice waits for the next one.
-  input_ = setting;
+bool HostSoundSystem::SwitchInput(const std::string&) {
+  // The input is opened at the start only: the choice waits for the next one, and the input in
+  // use stays the one this start chose.
   return false;
 }
 

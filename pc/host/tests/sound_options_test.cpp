@@ -43,6 +43,8 @@ TEST(SoundOptions, TheRememberedPortsCountUnlessTheEnvironmentSaysOtherwise) {
        "jack:other", "none", "jack:other"},
       {"set but empty is the synthesizer", "out=jack:fluidsynth:midi_00\n", "", std::nullopt, "",
        ""},
+      {"an output this version does not know", "out=midi2:somewhere\nin=alsa:Keys 24:0\n",
+       std::nullopt, std::nullopt, "", "alsa:Keys 24:0"},
       {"a damaged file counts for nothing", "out=jack:fluidsynth:midi_00\nrubbish\n", std::nullopt,
        std::nullopt, "", ""},
   };
