@@ -143,11 +143,13 @@ std::string HostSoundSystem::SwitchOutput(const std::string& setting) {
   machine_.WithLockReleased([&] {
     CloseOutputPorts();
     opened = OpenOutput(choice, problem);
-    if (!opened) {
-      std::string again;
-      opened = OpenOutput(output_, again);
-      if (!again.empty()) problem += " " + again;
-    }
+    if (opened && problem.empty()) return;
+    // Not had, or had but not connected to the port asked for: the old output again.
+    if (problem.empty()) problem = "The MIDI output " + setting + " could not be opened.";
+    CloseOutputPorts();
+    std::string again;
+    opened = OpenOutput(output_, again);
+    if (!again.empty()) problem += " " + again;
   });
   if (opened && problem.empty()) output_ = choice;
   MidiSink* sink = opened ? opened : &discard_;

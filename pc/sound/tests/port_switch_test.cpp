@@ -76,6 +76,8 @@ TEST(PortSwitch, TheChosenOutputTakesTheMidiFromTheNextMessageOn) {
   // An output that cannot be had leaves the one in use.
   machine.EnterMainFlow();
   EXPECT_NE(chooser->SwitchOutput("alsa:no such port anywhere"), "");
+  // A JACK client of ours opens, but no port of that name takes its MIDI: refused all the same.
+  EXPECT_NE(chooser->SwitchOutput("jack:no such client:in"), "");
   EXPECT_EQ(chooser->SwitchOutput("nonsense"),
             "NOTEWRIGHT_MIDI_OUT=\"nonsense\" is not understood (use synth, alsa, alsa:PORT, "
             "jack, jack:PORT or none); MIDI goes nowhere.");
