@@ -13,10 +13,13 @@
 namespace editor {
 namespace {
 
-// The heading box and, under it, the list; both in the main menu's colours.
-constexpr int kBoxX = 8, kHeadingY = 13, kListY = 17;
+// The heading box and, under it, the list; both in the main menu's colours, and below the
+// pattern view's heading rows, which the timer redraws whatever lies over them.
+constexpr int kBoxX = 8, kHeadingY = 22, kListY = 26;
 constexpr int kItemWidth = 62;
-constexpr uint8_t kBoxAttribute = 0x1F, kBarAttribute = 0x7F, kMarkAttribute = 0x1E;
+// Every cell in a bright white foreground, so that the views the timer redraws while the music
+// plays never write over the window.
+constexpr uint8_t kBoxAttribute = 0x1F, kBarAttribute = 0x7F;
 constexpr int kMaxRows = 17;
 // A pick list holds at most 255 items.
 constexpr size_t kMaxItems = 255;
@@ -49,14 +52,10 @@ std::string Padded(std::string text, size_t width) {
   return text;
 }
 
-// " \xFB Out synth  name...", exactly kItemWidth cells, the mark in its own colour.
+// " \xFB Out synth  name...", exactly kItemWidth cells.
 std::string ItemText(const pc::MidiPortEntry& port) {
   std::string item = " ";
-  item += '~';
-  item += char(kMarkAttribute);
   item += port.inUse ? char(kInUseMark) : ' ';
-  item += '~';
-  item += char(kBoxAttribute);
   item += ' ';
   std::string rest =
       Padded(port.output ? "Out" : "In", 4) + Padded(port.kind, 6) + Printable(port.name);
@@ -85,11 +84,16 @@ const char* ErrorText(int error) {
 // The choice for the next start; the other direction's choice and any other settings stay.
 void Remember(Editor& editor, const pc::MidiPortEntry& port) {
   const std::string directory = ConfigDirectory(editor);
-  pc::PortsConfig config;
-  // A damaged file is replaced by a good one.
-  pc::ReadPortsConfig(directory, config);
-  (port.output ? config.out : config.in) = port.setting;
-  if (int error = pc::WritePortsConfig(directory, config)) {
+  int error = 0;
+  // The file goes to the disk before it is renamed into place: the music plays on meanwhile.
+  editor.machine.WithLockReleased([&] {
+    pc::PortsConfig config;
+    // A damaged file is replaced by a good one.
+    pc::ReadPortsConfig(directory, config);
+    (port.output ? config.out : config.in) = port.setting;
+    error = pc::WritePortsConfig(directory, config);
+  });
+  if (error) {
     std::string text = std::string("Can't save ports: ") + ErrorText(error);
     editor.messages.Show({text.c_str()});
   }

@@ -36,9 +36,9 @@ TEST(PortsDrive, ShiftPListsTheSynthesizerInUseAndEnterRemembersIt) {
   ASSERT_EQ(run.status, 0) << run.output;
   std::vector<Screen> s = Screens(run);
   ASSERT_EQ(s.size(), 3u);
-  EXPECT_EQ(s[1].Text(14, 9, 30), " MIDI ports of this computer; ");
-  EXPECT_EQ(s[1].Text(18, 9, 20), " √ Out synth synth  ");
-  EXPECT_EQ(s[1].Attributes(18, 9, 3), "7F7F7F");
+  EXPECT_EQ(s[1].Text(23, 9, 30), " MIDI ports of this computer; ");
+  EXPECT_EQ(s[1].Text(27, 9, 20), " √ Out synth synth  ");
+  EXPECT_EQ(s[1].Attributes(27, 9, 3), "7F7F7F");
   // Enter takes it: the window goes, the message line says so, the file remembers it.
   EXPECT_EQ(s[2].Text(2, 3, 32), "MIDI out: synth                 ");
   for (int y = 4; y < 50; ++y) EXPECT_EQ(s[2].rows[size_t(y)], s[0].rows[size_t(y)]) << y;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/pattern/pattern_view.h"
 #include "editor/playback.h"
 #include "editor/structure/structure_loop.h"
 #include "key_steps.h"
@@ -23,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr pc::BiosKey kShiftP{'P', 0x19};
-constexpr int kFirstItemRow = 18;
+constexpr int kFirstItemRow = 27;
 constexpr uint8_t kMark = 0xFB;
 
 // Records what the window asks of the sound devices, with the player's state at that moment.
@@ -122,12 +123,12 @@ TEST_F(PortsWindowTest, ListsOutputsThenInputsWithTheOnesInUseMarked) {
   const std::string before = Page(rig->machine);
   rig->steps.Then(
       [](pc::Machine& m) {
-        EXPECT_EQ(Row(m, 14, 9, 56), " MIDI ports of this computer; \xFB marks the ones in use.  ");
-        EXPECT_EQ(Row(m, 15, 9, 50), " Enter takes the port under the bar, Esc leaves.  ");
-        EXPECT_EQ(CharAt(m, 8, 13), 0xC9);  // the heading's double frame
-        EXPECT_EQ(AttrAt(m, 8, 13), 0x1F);
-        EXPECT_EQ(CharAt(m, 8, 17), 0xDA);  // the list's single frame under it
-        EXPECT_EQ(CharAt(m, 71, 17), 0xBF);
+        EXPECT_EQ(Row(m, 23, 9, 56), " MIDI ports of this computer; \xFB marks the ones in use.  ");
+        EXPECT_EQ(Row(m, 24, 9, 50), " Enter takes the port under the bar, Esc leaves.  ");
+        EXPECT_EQ(CharAt(m, 8, 22), 0xC9);  // the heading's double frame
+        EXPECT_EQ(AttrAt(m, 8, 22), 0x1F);
+        EXPECT_EQ(CharAt(m, 8, 26), 0xDA);  // the list's single frame under it
+        EXPECT_EQ(CharAt(m, 71, 26), 0xBF);
         const char* rows[] = {
             " \xFB Out synth synth",
             "   Out jack  fluidsynth:midi_00",
@@ -140,11 +141,13 @@ TEST_F(PortsWindowTest, ListsOutputsThenInputsWithTheOnesInUseMarked) {
           EXPECT_EQ(Row(m, kFirstItemRow + i, 9, 62), expected) << i;
         }
         EXPECT_EQ(CharAt(m, 8, kFirstItemRow + 4), 0xC0);  // four rows, then the frame
-        // The bar on the output in use, the other marks in their own colour.
-        for (int x = 9; x <= 70; ++x) EXPECT_EQ(AttrAt(m, x, kFirstItemRow), 0x7F) << x;
-        EXPECT_EQ(AttrAt(m, 10, kFirstItemRow + 2), 0x1E);
-        EXPECT_EQ(AttrAt(m, 12, kFirstItemRow + 2), 0x1F);
-        EXPECT_EQ(AttrAt(m, 10, kFirstItemRow + 1), 0x1E);
+        // The bar on the output in use; every other cell bright white on blue, which the views
+        // the timer redraws leave alone.
+        for (int x = 9; x <= 70; ++x) {
+          EXPECT_EQ(AttrAt(m, x, kFirstItemRow), 0x7F) << x;
+          for (int y = kFirstItemRow + 1; y < kFirstItemRow + 4; ++y)
+            EXPECT_EQ(AttrAt(m, x, y), 0x1F) << x << " " << y;
+        }
       },
       kEsc);
   EXPECT_TRUE(StructureKey(rig->editor, kShiftP));
@@ -244,6 +247,41 @@ TEST_F(PortsWindowTest, APlayingPlayerStopsBeforeTheSwitchAndGoesOnAfterIt) {
   for (size_t i = 0; i + 1 < rig->midi.bytes.size(); ++i)
     programSent = programSent || (rig->midi.bytes[i] & 0xF0) == 0xC0;
   EXPECT_TRUE(programSent) << ::testing::PrintToString(rig->midi.bytes);
+}
+
+// The music plays on under the window, the cursors following it, and the views the timer
+// redraws never write over the window's cells.
+TEST_F(PortsWindowTest, TheViewsRedrawnWhileTheMusicPlaysLeaveTheWindowAlone) {
+  Editor& editor = rig->editor;
+  editor.edits.AllocatePattern(editor.toolkit.Guard());
+  editor.edits.BeginAction(EditAction::Note);
+  for (int row = 0; row < 64; ++row) editor.edits.SetNote(0, row % 32, row, 49);
+  editor.edits.SetOrderEntry(0, 0);
+  editor.edits.EndAction();
+  // The views the main loop hands the timer.
+  editor.timer.drawPatternView =
+      ViewHook{[](void* context) { DrawPatternView(*static_cast<Editor*>(context)); }, &editor};
+  editor.timer.drawStructureView =
+      ViewHook{[](void* context) { DrawStructureView(*static_cast<Editor*>(context)); }, &editor};
+  editor.pattern.traceMode = 1;
+  StartPlayback(editor, 0, 1);
+  rig->steps.Then(
+      [](pc::Machine& m) {
+        std::vector<std::string> before;
+        for (int y = 22; y <= 31; ++y) before.push_back(Row(m, y, 8, 64));
+        std::vector<uint8_t> attributes;
+        for (int y = 22; y <= 31; ++y)
+          for (int x = 8; x < 72; ++x) attributes.push_back(AttrAt(m, x, y));
+        for (int i = 0; i < 200; ++i) m.FireTimerInterrupt();
+        for (int y = 22; y <= 31; ++y) EXPECT_EQ(Row(m, y, 8, 64), before[size_t(y - 22)]) << y;
+        size_t at = 0;
+        for (int y = 22; y <= 31; ++y)
+          for (int x = 8; x < 72; ++x)
+            EXPECT_EQ(AttrAt(m, x, y), attributes[at++]) << x << " " << y;
+      },
+      kEsc);
+  EXPECT_TRUE(StructureKey(editor, kShiftP));
+  EXPECT_TRUE(editor.player.Playing());
 }
 
 // An output that cannot be opened: said on the message line, the choice not remembered, the

@@ -109,7 +109,7 @@ TEST(JackPortSwitch, TheWindowMovesThePlayingMusicToTheChosenClient) {
     // Shift+P; the bar goes down to the second client's port, and Enter takes it.
     frontend.steps.push_back([](pc::Machine& m) {
       int bar = -1, target = -1;
-      for (int y = 18; y < 35; ++y) {
+      for (int y = 27; y < 44; ++y) {
         if (ui::test::AttrAt(m, 30, y) == 0x7F) bar = y;
         if (ui::test::TextAt(m, 9, y, 62).find("second:in") != std::string::npos) target = y;
       }
