@@ -209,11 +209,16 @@ std::vector<MidiPortEntry> HostSoundSystem::ListPorts() {
       inputInUse = picked(MidiPortKind::Alsa, MidiPortDirection::Input, in.portName);
   }
 
+  const std::string ownJackPrefix = jack_ ? jack_->ClientName() + ":" : "";
   std::vector<MidiPortEntry> entries;
   for (MidiPortDirection direction : {MidiPortDirection::Output, MidiPortDirection::Input}) {
     for (size_t i = 0; i < list.ports.size(); ++i) {
       const MidiPortInfo& port = list.ports[i];
       if (port.direction != direction) continue;
+      // Our own JACK output is no source to read from.
+      if (port.kind == MidiPortKind::Jack && !ownJackPrefix.empty() &&
+          port.name.compare(0, ownJackPrefix.size(), ownJackPrefix) == 0)
+        continue;
       MidiPortEntry entry;
       entry.output = direction == MidiPortDirection::Output;
       entry.kind = MidiPortKindName(port.kind);

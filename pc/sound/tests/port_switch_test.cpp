@@ -52,8 +52,8 @@ TEST(PortSwitch, TheChosenOutputTakesTheMidiFromTheNextMessageOn) {
   ASSERT_NE(chooser, nullptr);
   EnterUart(machine);
   EXPECT_EQ(InUse(*chooser, true), "jack:first:in;");
-  // The receivers' clients have no MIDI outputs; the input is found among the sources, none.
-  EXPECT_EQ(InUse(*chooser, false), "");
+  // The receivers' clients have no MIDI outputs, and our own output is no source: no input.
+  for (const MidiPortEntry& port : chooser->ListPorts()) EXPECT_TRUE(port.output) << port.name;
 
   WriteNoteOn(machine, 60);
   ASSERT_TRUE(first.WaitForNoteOn(5));
