@@ -15,6 +15,7 @@
 #include "pc/machine_parts.h"
 #include "pc/memory.h"
 #include "pc/midi_input.h"
+#include "pc/midi_port_chooser.h"
 #include "pc/midi_router.h"
 #include "pc/port_bus.h"
 #include "pc/timer.h"
@@ -52,6 +53,9 @@ class Machine final : public MachineClock, public MainFlowWaits, public ChildRun
   HostNotices notices;
   // What a MIDI keyboard sends, from the input backend's thread (or the script driver).
   MidiInQueue midiIn;
+  // The MIDI ports to choose from while the program runs, set by the run loop when the sound
+  // devices offer them (null: there is no choice, as for the setup and most tests).
+  MidiPortChooser* portChooser = nullptr;
 
   bool Deterministic() const { return deterministic_; }
   void SetFrontend(Frontend* frontend) { frontend_ = frontend; }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "editor/dialogs/load_dialog.h"
+#include "editor/dialogs/ports_window.h"
 #include "editor/editor.h"
 #include "editor/pattern/note_preview.h"
 #include "editor/pattern/pattern_editor.h"
@@ -220,6 +221,7 @@ void Startup(Editor& editor) {
   // unsaved is offered back.
   editor.journal.Start();
   OfferRecovery(editor);
+  CheckPortsFile(editor);
 
   MainLoop(editor);
 }

@@ -3,6 +3,7 @@
 #include "editor/dialogs/fast_help.h"
 #include "editor/dialogs/main_menu.h"
 #include "editor/dialogs/mixer_panel.h"
+#include "editor/dialogs/ports_window.h"
 #include "editor/editor.h"
 #include "editor/editor_keys.h"
 #include "editor/pattern/pattern_editor.h"
@@ -165,6 +166,9 @@ bool CharacterKey(Editor& editor, uint8_t character) {
     case '?':
       FastHelp(editor, HelpScreen::Structure);
       return true;
+    case 'P':
+      // Beyond the design: Shift+P has no meaning here, and P names the ports.
+      return PortsWindow(editor);
     default:
       return false;
   }

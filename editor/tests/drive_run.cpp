@@ -46,6 +46,7 @@ EditorDrive::~EditorDrive() {
   std::error_code ignored;
   fs::remove_all(directory_, ignored);
   fs::remove_all(directory_.string() + ".state", ignored);
+  fs::remove_all(directory_.string() + ".config", ignored);
 }
 
 void EditorDrive::WriteFile(const std::string& name, const std::string& bytes) const {
@@ -105,6 +106,8 @@ DriveResult EditorDrive::Run(const std::string& script, const std::vector<std::s
   if (const char* home = std::getenv("HOME")) all.emplace("HOME", home);
   // The journal of each drive's runs stays beside its directory, never in the user's home.
   all.emplace("XDG_STATE_HOME", directory_.string() + ".state");
+  // So does the ports window's choice: a user's own never reaches a test.
+  all.emplace("XDG_CONFIG_HOME", directory_.string() + ".config");
   std::vector<std::string> environment;
   for (const auto& [name, value] : all) environment.push_back(name + "=" + value);
 

@@ -3,8 +3,10 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "pc/os/user_config.h"
 #include "pc/sdl/audio_out.h"
 #include "pc/sound/jack_audio_out.h"
+#include "pc/sound/midi_out_choice.h"
 
 namespace pc {
 namespace {
@@ -18,8 +20,20 @@ std::string Variable(const char* name) {
 
 SoundOptions SoundOptionsFromEnvironment() {
   SoundOptions options;
-  options.midiOut = Variable("NOTEWRIGHT_MIDI_OUT");
-  options.midiIn = Variable("NOTEWRIGHT_MIDI_IN");
+  // The ports window's choice of an earlier run, unless the environment says otherwise; a
+  // damaged file counts for nothing (the editor says so on its message line).
+  PortsConfig chosen;
+  ReadPortsConfig(ConfigDirectoryFor(Variable("XDG_CONFIG_HOME"), Variable("HOME")), chosen);
+  const char* out = std::getenv("NOTEWRIGHT_MIDI_OUT");
+  const char* in = std::getenv("NOTEWRIGHT_MIDI_IN");
+  // A remembered output this version does not understand is passed over rather than reported
+  // as the variable's.
+  if (out) {
+    options.midiOut = out;
+  } else if (ParseMidiOut(chosen.out).problem.empty()) {
+    options.midiOut = chosen.out;
+  }
+  options.midiIn = in ? in : chosen.in;
   options.soundFont = Variable("NOTEWRIGHT_SOUNDFONT");
   options.blaster = Variable("BLASTER");
   options.audioBufferFrames = AudioBufferFramesFromSetting(Variable("NOTEWRIGHT_AUDIO_BUFFER"));

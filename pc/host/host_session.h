@@ -13,9 +13,11 @@
 
 namespace pc {
 
-// NOTEWRIGHT_MIDI_OUT, NOTEWRIGHT_SOUNDFONT, BLASTER and NOTEWRIGHT_AUDIO_BUFFER of the
-// process's environment, with an audio device (which one, NOTEWRIGHT_AUDIO says when the
-// devices start).
+// NOTEWRIGHT_MIDI_OUT, NOTEWRIGHT_MIDI_IN, NOTEWRIGHT_SOUNDFONT, BLASTER and
+// NOTEWRIGHT_AUDIO_BUFFER of the process's environment, with an audio device (which one,
+// NOTEWRIGHT_AUDIO says when the devices start). A MIDI variable that is not set (set but empty
+// counts as set) takes the choice remembered in the ports file of the user's configuration
+// directory (pc/os/user_config.h).
 SoundOptions SoundOptionsFromEnvironment();
 
 class HostSession {

@@ -124,6 +124,8 @@ int RunOnMachine(const ProgramInfo& info, MachineConfig config, Frontend* driver
   // A scripted run takes its MIDI input from the script alone, so that it stays deterministic.
   if (deterministic || !info.usesSound) options.midiIn.clear();
   session.StartDevices(options);
+  // The editor's ports window switches the output through the devices themselves.
+  if (session.sound()) machine->portChooser = session.sound()->Ports();
 
   std::unique_ptr<Frontend> window;
   if (driver) {
@@ -157,6 +159,7 @@ int RunOnMachine(const ProgramInfo& info, MachineConfig config, Frontend* driver
   // The end a signal asked for is said as a shell says it: 128 + the signal.
   if (status == 0 && InterruptRequested()) status = InterruptExitStatus();
   machine->SetFrontend(nullptr);
+  machine->portChooser = nullptr;
   session.ReleaseDevices();
   window.reset();
   std::fflush(stdout);

@@ -13,6 +13,7 @@
 #include "pc/sound/jack_midi_sink.h"
 #include "pc/sound/jack_midi_source.h"
 #include "pc/sound/midi_out_choice.h"
+#include "pc/sound/midi_ports.h"
 #include "pc/sound/synth/embedded_synth.h"
 #include "pc/sound/synth/sb16_mixer.h"
 #include "pc/sound/synth/sound_fonts.h"
@@ -32,7 +33,7 @@ class DiscardSink : public MidiSink {
   void Send(const MidiMessage&) override {}
 };
 
-class HostSoundSystem : public SoundSystem {
+class HostSoundSystem : public SoundSystem, public MidiPortChooser {
  public:
   HostSoundSystem(Machine& machine, const SoundOptions& options);
   ~HostSoundSystem() override;
@@ -42,15 +43,28 @@ class HostSoundSystem : public SoundSystem {
   void WaitReady() override {
     if (card_) card_->LoadSamples();
   }
+  MidiPortChooser* Ports() override { return sink_ ? this : nullptr; }
+
+  std::vector<MidiPortEntry> ListPorts() override;
+  std::string SwitchOutput(const std::string& setting) override;
+  bool SwitchInput(const std::string& setting) override;
 
  private:
   void Report(const std::string& problem);
-  bool StartSynth(const SoundOptions& options);
+  // The sink of `choice`, opened; null when it cannot be had (`problem` says why) or for none.
+  MidiSink* OpenOutput(const MidiOutChoice& choice, std::string& problem);
+  // The port sinks let their queued messages out and close; the synthesizer stays for later.
+  void CloseOutputPorts();
+  void RouteTo(MidiSink* sink);
+  bool StartSynth(const SoundOptions& options, bool withCard = true);
   void OpenInput(const std::string& setting);
   void MapInterfaces();
   void UnmapInterfaces();
 
   Machine& machine_;
+  SoundOptions options_;
+  MidiOutChoice output_;  // the output in use
+  std::string input_;     // the input chosen, as NOTEWRIGHT_MIDI_IN says it
   std::string problem_;
   // Destroyed in reverse: audio stops before the synthesizer goes, the synthesizer before the
   // mixer it reads.
@@ -68,39 +82,22 @@ class HostSoundSystem : public SoundSystem {
   std::vector<std::unique_ptr<MidiRouter>> routers_;
   std::vector<std::unique_ptr<Mpu401>> interfaces_;
   bool silenced_ = false;
+  bool running_ = false;  // the interfaces are mapped: the program may be running
 };
 
 HostSoundSystem::HostSoundSystem(Machine& machine, const SoundOptions& options)
-    : machine_(machine) {
-  MidiOutChoice choice = ParseMidiOut(options.midiOut);
-  if (!choice.problem.empty()) Report(choice.problem);
+    : machine_(machine), options_(options), input_(options.midiIn) {
+  output_ = ParseMidiOut(options.midiOut);
+  if (!output_.problem.empty()) Report(output_.problem);
 
   // The mixer answers in every mode: the panel reads and writes it whatever plays the music.
   mixer_ = std::make_unique<Sb16Mixer>(MixerBaseFromBlaster(options.blaster));
 
   std::string problem;
-  switch (choice.kind) {
-    case MidiOutKind::Synth:
-      if (!options.audio) {
-        sink_ = &discard_;
-      } else if (StartSynth(options)) {
-        sink_ = synth_.get();
-      }
-      break;
-    case MidiOutKind::Jack:
-      jack_ = JackMidiSink::Open(choice.portName, machine.StartTimeNs(), problem, &machine.notices);
-      if (!problem.empty()) Report(problem);
-      sink_ = jack_.get();
-      break;
-    case MidiOutKind::Alsa:
-      alsa_ = AlsaMidiSink::Open(choice.portName, problem);
-      if (!problem.empty()) Report(problem);
-      sink_ = alsa_.get();
-      break;
-    case MidiOutKind::None:
-      break;
-  }
+  sink_ = OpenOutput(output_, problem);
+  Report(problem);
   machine_.UnderInterruptLock([this] { MapInterfaces(); });
+  running_ = true;
   OpenInput(options.midiIn);
 }
 
@@ -118,6 +115,152 @@ void HostSoundSystem::OpenInput(const std::string& setting) {
   Report(problem);
 }
 
+MidiSink* HostSoundSystem::OpenOutput(const MidiOutChoice& choice, std::string& problem) {
+  switch (choice.kind) {
+    case MidiOutKind::Synth:
+      if (!options_.audio) return &discard_;
+      // Started once, the synthesizer stays: a later switch back to it finds its samples in.
+      if (synth_ && audio_) return synth_.get();
+      if (synth_) return nullptr;
+      // A synthesizer started while the program runs has no card utility to wait for it.
+      return StartSynth(options_, !running_) ? synth_.get() : nullptr;
+    case MidiOutKind::Jack:
+      jack_ =
+          JackMidiSink::Open(choice.portName, machine_.StartTimeNs(), problem, &machine_.notices);
+      return jack_.get();
+    case MidiOutKind::Alsa:
+      alsa_ = AlsaMidiSink::Open(choice.portName, problem);
+      return alsa_.get();
+    case MidiOutKind::None:
+      break;
+  }
+  return nullptr;
+}
+
+void HostSoundSystem::CloseOutputPorts() {
+  if (jack_) jack_->Silence();
+  if (alsa_) alsa_->Silence();
+  jack_.reset();
+  alsa_.reset();
+}
+
+void HostSoundSystem::RouteTo(MidiSink* sink) {
+  for (auto& router : routers_) {
+    // A message half written by the old output's last writer is not finished on the new one.
+    router->Reset();
+    router->SetSink(sink);
+  }
+}
+
+std::string HostSoundSystem::SwitchOutput(const std::string& setting) {
+  MidiOutChoice choice = ParseMidiOut(setting);
+  if (!choice.problem.empty()) return choice.problem;
+  if (choice.kind == MidiOutKind::None) return "none is no output to switch to.";
+  // Until the new output is open the MIDI goes nowhere; what the old one was given leaves
+  // through it before it closes (the notes off of a stop among it).
+  machine_.UnderInterruptLock([this] { RouteTo(&discard_); });
+  MidiSink* opened = nullptr;
+  std::string problem;
+  machine_.WithLockReleased([&] {
+    CloseOutputPorts();
+    opened = OpenOutput(choice, problem);
+    if (opened && problem.empty()) return;
+    // Not had, or had but not connected to the port asked for: the old output again.
+    if (problem.empty()) problem = "The MIDI output " + setting + " could not be opened.";
+    CloseOutputPorts();
+    std::string again;
+    opened = OpenOutput(output_, again);
+    if (!again.empty()) problem += " " + again;
+  });
+  if (opened && problem.empty()) output_ = choice;
+  MidiSink* sink = opened ? opened : &discard_;
+  machine_.UnderInterruptLock([&] {
+    sink_ = sink;
+    RouteTo(sink);
+  });
+  return problem;
+}
+
+bool HostSoundSystem::SwitchInput(const std::string&) {
+  // The input is opened at the start only: the choice waits for the next one, and the input in
+  // use stays the one this start chose.
+  return false;
+}
+
+std::vector<MidiPortEntry> HostSoundSystem::ListPorts() {
+  // Asking the JACK server and the sequencer takes a while: the music plays on meanwhile.
+  MidiPortList list;
+  machine_.WithLockReleased([&] { list = ListMidiPorts(options_.soundFont); });
+  // The output in use: the port the JACK sink is connected to, else the one its name picks
+  // among the ports of its kind, as opening it did.
+  std::string connected = jack_ ? jack_->ConnectedTo() : "";
+  auto picked = [&list](MidiPortKind kind, MidiPortDirection direction, const std::string& wanted) {
+    std::vector<std::string> names;
+    std::vector<std::vector<std::string>> aliases;
+    std::vector<size_t> index;
+    for (size_t i = 0; i < list.ports.size(); ++i) {
+      if (list.ports[i].kind != kind || list.ports[i].direction != direction) continue;
+      names.push_back(list.ports[i].name);
+      aliases.push_back(list.ports[i].aliases);
+      index.push_back(i);
+    }
+    int found = wanted.empty() ? -1 : FindMidiPort(names, wanted, aliases);
+    return found < 0 ? list.ports.size() : index[size_t(found)];
+  };
+  size_t outputInUse = list.ports.size();
+  switch (output_.kind) {
+    case MidiOutKind::Synth:
+      outputInUse = picked(MidiPortKind::Synth, MidiPortDirection::Output, "synth");
+      break;
+    case MidiOutKind::Jack:
+      outputInUse = picked(MidiPortKind::Jack, MidiPortDirection::Output,
+                           connected.empty() ? output_.portName : connected);
+      break;
+    case MidiOutKind::Alsa:
+      outputInUse = picked(MidiPortKind::Alsa, MidiPortDirection::Output, output_.portName);
+      break;
+    case MidiOutKind::None:
+      break;
+  }
+  size_t inputInUse = list.ports.size();
+  if (MidiOutChoice in = ParseMidiOut(input_); !input_.empty() && in.problem.empty()) {
+    if (in.kind == MidiOutKind::Jack)
+      inputInUse = picked(MidiPortKind::Jack, MidiPortDirection::Input, in.portName);
+    if (in.kind == MidiOutKind::Alsa)
+      inputInUse = picked(MidiPortKind::Alsa, MidiPortDirection::Input, in.portName);
+  }
+
+  // Our own JACK clients' ports are neither sources nor destinations to offer: the output's
+  // port would read back what we send, the input's take what we send back in.
+  std::vector<std::string> ownJackPrefixes;
+  if (jack_) ownJackPrefixes.push_back(jack_->ClientName() + ":");
+  if (jackIn_) {
+    const std::string port = jackIn_->PortName();
+    ownJackPrefixes.push_back(port.substr(0, port.find(':') + 1));
+  }
+  auto ours = [&](const MidiPortInfo& port) {
+    if (port.kind != MidiPortKind::Jack) return false;
+    for (const std::string& prefix : ownJackPrefixes)
+      if (prefix.size() > 1 && port.name.compare(0, prefix.size(), prefix) == 0) return true;
+    return false;
+  };
+  std::vector<MidiPortEntry> entries;
+  for (MidiPortDirection direction : {MidiPortDirection::Output, MidiPortDirection::Input}) {
+    for (size_t i = 0; i < list.ports.size(); ++i) {
+      const MidiPortInfo& port = list.ports[i];
+      if (port.direction != direction || ours(port)) continue;
+      MidiPortEntry entry;
+      entry.output = direction == MidiPortDirection::Output;
+      entry.kind = MidiPortKindName(port.kind);
+      entry.name = port.name;
+      entry.setting = port.kind == MidiPortKind::Synth ? "synth" : entry.kind + ":" + port.name;
+      entry.inUse = i == (entry.output ? outputInUse : inputInUse);
+      entries.push_back(std::move(entry));
+    }
+  }
+  return entries;
+}
+
 HostSoundSystem::~HostSoundSystem() {
   // Nothing comes in once the machine is going.
   jackIn_.reset();
@@ -127,7 +270,7 @@ HostSoundSystem::~HostSoundSystem() {
   machine_.UnderInterruptLock([this] { UnmapInterfaces(); });
 }
 
-bool HostSoundSystem::StartSynth(const SoundOptions& options) {
+bool HostSoundSystem::StartSynth(const SoundOptions& options, bool withCard) {
   if (std::string fonts = NoReadableSoundFont(options.soundFont); !fonts.empty()) {
     Report("The synthesizer cannot start: " + (fonts.find(':') == std::string::npos
                                                    ? "the SoundFont " + fonts + " cannot be read."
@@ -151,6 +294,7 @@ bool HostSoundSystem::StartSynth(const SoundOptions& options) {
     return false;
   }
   if (!audio_->Problem().empty()) Report(audio_->Problem());
+  if (!withCard) return true;
   card_ = std::make_unique<Awe32Card>(
       machine_.dos.Exec(), [this] { return synth_->WaitLoaded(); },
       [this] {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "pc/machine.h"
+#include "pc/midi_port_chooser.h"
 #include "pc/sound/audio_output.h"
 
 namespace pc {
@@ -15,7 +16,7 @@ struct SoundOptions {
   // "none". PORT is a part of the destination port's name.
   std::string midiOut;
   // NOTEWRIGHT_MIDI_IN: "" (no input), "jack[:PORT]" or "alsa[:PORT]"; what comes in goes to
-  // the machine's MIDI input queue.
+  // the machine's MIDI input queue, and the ports window marks it in use.
   std::string midiIn;
   std::string soundFont;  // NOTEWRIGHT_SOUNDFONT, or "" for Debian's GM + GS pair
   std::string blaster;    // BLASTER: where the AWE32's MPU-401 (P) and mixer (A) answer
@@ -47,6 +48,9 @@ class SoundSystem {
   // Blocks until the embedded synthesizer's samples are in, as a run of the card's utility
   // does (for the command-line player, which runs no utility). Nothing to wait for otherwise.
   virtual void WaitReady() {}
+  // The ports to choose from while the program runs, and the switch of the output; null when
+  // the devices offer no choice.
+  virtual MidiPortChooser* Ports() { return nullptr; }
 };
 
 // The buffer NOTEWRIGHT_AUDIO_BUFFER asks for: a power of two from 64 to 8192 frames; anything

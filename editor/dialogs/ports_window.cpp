@@ -1,0 +1,190 @@
+#include "editor/dialogs/ports_window.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "editor/editor.h"
+#include "editor/pattern/note_preview.h"
+#include "pc/dos_psp.h"
+#include "pc/os/user_config.h"
+
+namespace editor {
+namespace {
+
+// The heading box and, under it, the list; both in the main menu's colours, and below the
+// pattern view's heading rows, which the timer redraws whatever lies over them.
+constexpr int kBoxX = 8, kHeadingY = 22, kListY = 26;
+constexpr int kItemWidth = 62;
+// Every cell in a bright white foreground, so that the views the timer redraws while the music
+// plays never write over the window.
+constexpr uint8_t kBoxAttribute = 0x1F, kBarAttribute = 0x7F;
+constexpr int kMaxRows = 17;
+// A pick list holds at most 255 items.
+constexpr size_t kMaxItems = 255;
+constexpr int kDoubleFrame = 1;
+constexpr uint8_t kInUseMark = 0xFB;  // the check mark of the PC's character set
+
+constexpr char kHeading[] =
+    " MIDI ports of this computer; \xFB marks the ones in use.\r"
+    " Enter takes the port under the bar, Esc leaves.";
+
+std::string Environment(Editor& editor, const char* name) {
+  return pc::EnvironmentValue(editor.machine.memory, editor.machine.dos.PspSegment(), name)
+      .value_or("");
+}
+
+std::string ConfigDirectory(Editor& editor) {
+  return pc::ConfigDirectoryFor(Environment(editor, "XDG_CONFIG_HOME"),
+                                Environment(editor, "HOME"));
+}
+
+// A port's name as the text page can show it: printable ASCII, and never the colour escape.
+std::string Printable(const std::string& name) {
+  std::string shown;
+  for (unsigned char c : name) shown += (c < 0x20 || c >= 0x7F || c == '~') ? '?' : char(c);
+  return shown;
+}
+
+std::string Padded(std::string text, size_t width) {
+  text.resize(width, ' ');
+  return text;
+}
+
+// " \xFB Out synth  name...", exactly kItemWidth cells.
+std::string ItemText(const pc::MidiPortEntry& port) {
+  std::string item = " ";
+  item += port.inUse ? char(kInUseMark) : ' ';
+  item += ' ';
+  std::string rest =
+      Padded(port.output ? "Out" : "In", 4) + Padded(port.kind, 6) + Printable(port.name);
+  return item + Padded(rest, kItemWidth - 3);
+}
+
+const char* ErrorText(int error) {
+  switch (error) {
+    case ENOENT:
+      return "no config dir";
+    case ENOTDIR:
+      return "not a dir";
+    case EACCES:
+    case EPERM:
+      return "no access";
+    case EROFS:
+      return "read-only";
+    case ENOSPC:
+    case EDQUOT:
+      return "disk full";
+    default:
+      return "disk error";
+  }
+}
+
+// The choice for the next start; the other direction's choice and any other settings stay.
+void Remember(Editor& editor, const pc::MidiPortEntry& port) {
+  const std::string directory = ConfigDirectory(editor);
+  int error = 0;
+  // The file goes to the disk before it is renamed into place: the music plays on meanwhile.
+  editor.machine.WithLockReleased([&] {
+    pc::PortsConfig config;
+    // A damaged file is replaced by a good one.
+    pc::ReadPortsConfig(directory, config);
+    (port.output ? config.out : config.in) = port.setting;
+    error = pc::WritePortsConfig(directory, config);
+  });
+  if (error) {
+    std::string text = std::string("Can't save ports: ") + ErrorText(error);
+    editor.messages.Show({text.c_str()});
+  }
+}
+
+void UseOutput(Editor& editor, pc::MidiPortChooser& chooser, const pc::MidiPortEntry& port) {
+  player::Player& player = editor.player;
+  ReleasePreviewNote(editor);
+  const bool playing = player.Playing();
+  // Every note is released on the old output before the new one takes over.
+  if (playing) player.Stop();
+  const std::string problem = chooser.SwitchOutput(port.setting);
+  if (problem.empty()) {
+    // The new output has heard none of the programs, controllers and effect types sent so far.
+    player.trace.Reset();
+    player.port.SendReverbType(editor.soundtrack.header.reverbType());
+    player.port.SendChorusType(editor.soundtrack.header.chorusType());
+  }
+  if (playing) player.Resume();
+  if (!problem.empty()) {
+    editor.messages.Show({"MIDI out not opened: ", Printable(port.name).c_str()});
+    return;
+  }
+  editor.messages.Show({"MIDI out: ", Printable(port.name).c_str()});
+  Remember(editor, port);
+}
+
+void UseInput(Editor& editor, pc::MidiPortChooser& chooser, const pc::MidiPortEntry& port) {
+  if (chooser.SwitchInput(port.setting)) {
+    editor.messages.Show({"MIDI in: ", Printable(port.name).c_str()});
+  } else {
+    editor.messages.Show({"MIDI in at next start: ", Printable(port.name).c_str()});
+  }
+  Remember(editor, port);
+}
+
+}  // namespace
+
+bool PortsWindow(Editor& editor) {
+  pc::MidiPortChooser* chooser = editor.machine.portChooser;
+  if (!chooser) return false;
+  std::vector<pc::MidiPortEntry> ports = chooser->ListPorts();
+  if (ports.size() > kMaxItems) ports.resize(kMaxItems);
+  if (ports.empty()) {
+    editor.messages.Show({"No MIDI ports found"});
+    return true;
+  }
+
+  std::string items;
+  size_t current = 0;
+  for (size_t i = 0; i < ports.size(); ++i) {
+    items += ItemText(ports[i]);
+    items += '\0';
+    if (ports[i].output && ports[i].inUse) current = i;
+  }
+  items += '\xFF';
+
+  ui::UiToolkit& ui = editor.toolkit;
+  ui.OpenWindow(kBoxX, kHeadingY, kItemWidth, 2);
+  ui.DrawFrame(kBoxX, kHeadingY, kItemWidth, 2, kDoubleFrame, kBoxAttribute);
+  ui.PrintText(kHeading, kBoxAttribute);
+
+  // The bar starts on the output in use, with that row in view.
+  const int visible = std::min<int>(int(ports.size()), kMaxRows);
+  ui::PickListParams list;
+  list.x = kBoxX;
+  list.y = kListY;
+  list.listAttribute = kBoxAttribute;
+  list.itemAttribute = kBoxAttribute;
+  list.barAttribute = kBarAttribute;
+  list.maxRows = kMaxRows;
+  list.items = items.c_str();
+  list.initialFirstItem = std::max(0, int(current) - visible + 1);
+  list.initialBarRow = int(current) - list.initialFirstItem;
+  uint8_t chosen = ui.PickList(list);
+  ui.CloseWindow();
+  if (chosen == ui::kPickCancelled || chosen >= ports.size()) return true;
+
+  const pc::MidiPortEntry& port = ports[chosen];
+  if (port.output) {
+    UseOutput(editor, *chooser, port);
+  } else {
+    UseInput(editor, *chooser, port);
+  }
+  return true;
+}
+
+void CheckPortsFile(Editor& editor) {
+  pc::PortsConfig config;
+  if (pc::ReadPortsConfig(ConfigDirectory(editor), config) == pc::ConfigRead::Damaged)
+    editor.messages.ShowLasting({"Ports file damaged, not used"});
+}
+
+}  // namespace editor

@@ -1,0 +1,20 @@
+// The ports window: this computer's MIDI outputs and inputs in a pick list, the ones in use
+// marked. Taking an output sends the music there at once (a playing player is stopped, its
+// notes released, and continued at the same place on the new output); taking an input chooses
+// where MIDI is read from. The choice is remembered in the user's configuration directory for
+// the next start (pc/os/user_config.h).
+#pragma once
+
+namespace editor {
+
+struct Editor;
+
+// Shift+P in the structure editor, a key the design leaves without a meaning. False when the
+// machine offers no choice of ports (the key then does nothing, as before).
+bool PortsWindow(Editor& editor);
+
+// At start-up: a ports file that cannot be used is said on the message line (the sound devices
+// have passed it over).
+void CheckPortsFile(Editor& editor);
+
+}  // namespace editor
