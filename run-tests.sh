@@ -63,7 +63,11 @@ tsan_run() {
 }
 tsan_run "$top/build-tsan/pc/tests/pc_tests"
 tsan_run "$top/build-tsan/pc/sound/synth/tests/synth_tests"
-tsan_run "$top/build-tsan/pc/sound/tests/sound_tests"
+# Two of the sound tests judge JACK timing to the period, against a client of the same process;
+# under the sanitizer's slowness the server's cycles come late and those judgements mean
+# nothing. Their callbacks still run here, in the other JACK tests.
+tsan_run "$top/build-tsan/pc/sound/tests/sound_tests" \
+  --gtest_filter=-JackAudio.AKeyboardNoteReachesThePortWithinAPeriodAndABlock:JackMidiSourceTest.NotesSentToTheInputPortArriveWithTheirTimes
 tsan_run "$top/build-tsan/tests/timing/timing_tests"
 tsan_run "$top/build-tsan/tests/state_sync/state_sync_tests"
 unset TSAN_OPTIONS

@@ -111,10 +111,18 @@ class AudioReceiver {
       r.first_.store(start, std::memory_order_relaxed);
       r.firstUsecs_.store(int64_t(usecs), std::memory_order_relaxed);
     }
-    for (jack_nframes_t i = 0; i < frames && count < kCapacity; ++i, ++count)
-      r.samples_[size_t(count)] = std::fabs(l[i]) + std::fabs(rr[i]);
+    count = ReadJackAudioPorts(l, rr, frames, r.samples_.data(), count, kCapacity);
     r.count_.store(count, std::memory_order_release);
     return 0;
+  }
+  // The ports' samples, which the JACK server hands over from the client that wrote them in
+  // this cycle (the thread sanitizer cannot see the hand-over: tsan.supp names this function).
+  [[gnu::noinline]] static int64_t ReadJackAudioPorts(const float* left, const float* right,
+                                                      jack_nframes_t frames, float* into,
+                                                      int64_t count, int64_t capacity) {
+    for (jack_nframes_t i = 0; i < frames && count < capacity; ++i, ++count)
+      into[size_t(count)] = std::fabs(left[i]) + std::fabs(right[i]);
+    return count;
   }
 
   jack_client_t* client_ = nullptr;
