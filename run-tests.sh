@@ -74,7 +74,9 @@ unset TSAN_OPTIONS
 
 echo "== build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
 "$top/scripts/build.sh" "$top/build-asan" -DNOTEWRIGHT_SANITIZE=ON -DNOTEWRIGHT_BENCH=OFF
+# SDL keeps a per-thread buffer for threads it did not make (tests/support/lsan.supp).
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  LSAN_OPTIONS="suppressions=$top/tests/support/lsan.supp" \
   ctest --test-dir "$top/build-asan" --output-on-failure -j"$jobs" --timeout 900
 
 echo "== the Debian package and the source tarball"
