@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "pc/sound/jack_port_names.h"
 #include "pc/sound/library_log.h"
 #include "pc/sound/synth/embedded_synth.h"
 
@@ -234,14 +235,9 @@ void JackAudioOut::Process(uint32_t frames) {
     inProcess_.store(false, std::memory_order_seq_cst);
     return;
   }
-  jack_nframes_t cycleStart = 0;
-  jack_time_t cycleUsecs = 0, nextUsecs = 0;
-  float periodUsecs = 0;
-  if (jack_get_cycle_times(client_->client, &cycleStart, &cycleUsecs, &nextUsecs, &periodUsecs) !=
-      0) {
-    cycleStart = jack_last_frame_time(client_->client);
-    cycleUsecs = jack_get_time();
-  }
+  const JackCycleStart cycle = CurrentJackCycle(client_->client);
+  const jack_nframes_t cycleStart = cycle.frame;
+  const jack_time_t cycleUsecs = cycle.usecs;
   if (!anchored_) {
     // Machine time and the server's frames are tied once, at the machine time of this first
     // cycle's first frame on the server's clock; from then on the synthesizer's frames are the

@@ -193,14 +193,9 @@ void JackMidiSink::Process(uint32_t frames) {
   void* buffer = jack_port_get_buffer(client_->port, frames);
   jack_midi_clear_buffer(buffer);
 
-  jack_nframes_t cycleStart = 0;
-  jack_time_t cycleUsecs = 0, nextUsecs = 0;
-  float periodUsecs = 0;
-  if (jack_get_cycle_times(client_->client, &cycleStart, &cycleUsecs, &nextUsecs, &periodUsecs) !=
-      0) {
-    cycleStart = jack_last_frame_time(client_->client);
-    cycleUsecs = jack_get_time();
-  }
+  const JackCycleStart cycle = CurrentJackCycle(client_->client);
+  const jack_nframes_t cycleStart = cycle.frame;
+  const jack_time_t cycleUsecs = cycle.usecs;
   if (!anchored_) {
     // Machine time and JACK frames are tied once, here; from then on both advance at their
     // nominal rates, so the tick grid maps onto frames without jitter.

@@ -25,4 +25,12 @@ std::string JackStatusText(jack_status_t status);
 // source map frames and machine time: measured, since it is usually but not always the same.
 int64_t JackMinusMonotonicNs();
 
+// The current process cycle's first frame and its time on JACK's clock, for a process
+// callback; real-time safe.
+struct JackCycleStart {
+  jack_nframes_t frame = 0;
+  jack_time_t usecs = 0;
+};
+JackCycleStart CurrentJackCycle(jack_client_t* client);
+
 }  // namespace pc

@@ -105,6 +105,17 @@ int64_t JackMinusMonotonicNs() {
   return best;
 }
 
+JackCycleStart CurrentJackCycle(jack_client_t* client) {
+  JackCycleStart cycle;
+  jack_time_t nextUsecs = 0;
+  float periodUsecs = 0;
+  if (jack_get_cycle_times(client, &cycle.frame, &cycle.usecs, &nextUsecs, &periodUsecs) != 0) {
+    cycle.frame = jack_last_frame_time(client);
+    cycle.usecs = jack_get_time();
+  }
+  return cycle;
+}
+
 JackPortNames ListJackMidiPorts(jack_client_t* client, unsigned long flags) {
   JackPortNames found;
   const char** names = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, flags);
