@@ -5,14 +5,14 @@
 // and input each keep one.
 #pragma once
 
+#include <jack/types.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <thread>
-
-#include <jack/types.h>
 
 #include "pc/host_notices.h"
 
