@@ -118,8 +118,8 @@ bool HostSoundSystem::OpenInput(const std::string& setting, std::string& problem
     return jackIn_ && problem.empty();
   }
   if (choice.kind == MidiOutKind::Alsa) {
-    alsaIn_ =
-        AlsaMidiSource::Open(choice.portName, machine_.StartTimeNs(), machine_.midiIn, problem);
+    alsaIn_ = AlsaMidiSource::Open(choice.portName, machine_.StartTimeNs(), machine_.midiIn,
+                                   problem, &machine_.notices);
     return alsaIn_ != nullptr;
   }
   return true;  // no input: nothing to open
@@ -144,7 +144,7 @@ MidiSink* HostSoundSystem::OpenOutput(const MidiOutChoice& choice, std::string& 
           JackMidiSink::Open(choice.portName, machine_.StartTimeNs(), problem, &machine_.notices);
       return jack_.get();
     case MidiOutKind::Alsa:
-      alsa_ = AlsaMidiSink::Open(choice.portName, problem);
+      alsa_ = AlsaMidiSink::Open(choice.portName, problem, &machine_.notices);
       return alsa_.get();
     case MidiOutKind::None:
       break;
