@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -76,9 +77,18 @@ bool Found(const char* program) {
 // Starts the editor in `directory` with this process's environment and `variables` on top.
 pid_t StartEditor(const fs::path& directory, const std::vector<std::string>& variables,
                   const fs::path& output) {
-  std::vector<std::string> environment;
-  for (char** e = environ; *e; ++e) environment.push_back(*e);
-  for (const std::string& v : variables) environment.push_back(v);
+  // A variable of `variables` takes the place of one of the same name: the first of a name is
+  // the one a program reads.
+  auto named = [](const std::string& a, const std::string& b) {
+    return a.substr(0, a.find('=')) == b.substr(0, b.find('='));
+  };
+  std::vector<std::string> environment = variables;
+  for (char** e = environ; *e; ++e) {
+    const std::string inherited = *e;
+    if (std::none_of(variables.begin(), variables.end(),
+                     [&](const std::string& v) { return named(v, inherited); }))
+      environment.push_back(inherited);
+  }
   std::vector<char*> envp;
   for (std::string& e : environment) envp.push_back(e.data());
   envp.push_back(nullptr);
