@@ -42,13 +42,11 @@ const Note kNotes[] = {
     {{0}, "0a"},          {{11}, "0j"}, {{61}, "5w"}, {{95}, "7j"}, {{96}, ""},  // above B-7
     {{60, 64, 67}, "5a"},
 };
-// The keys that leave the splash, make a pattern with an order entry and open it in the pattern
-// editor, with the cursor on track 0's note: as script key names and as X key names.
+// The keys that leave the splash, make a pattern with an order entry, open it in the pattern
+// editor and put the cursor on track 0's note.
 const char* kOpeningScript =
     "key Space\nkey Shift+Ins\nkey Ctrl+Enter\n"
     "key Right\nkey Right\nkey Right\nkey Right\n";
-const char* kOpeningX[] = {"space", "shift+Insert", "ctrl+Return", "Right",
-                           "Right", "Right",        "Right"};
 
 template <typename Done>
 bool Within(double seconds, Done&& done) {
@@ -187,13 +185,21 @@ TEST_F(MidiWindow, KeyboardNotesEnterAsTheirNoteKeysDo) {
   // The editor's input client has found the keyboard by its name.
   ASSERT_TRUE(Within(10, [&] { return keys.ConnectedTo("notewright-01:midi_in"); }));
   Within(5, [&] { return !Shell("xdotool windowfocus --sync " + window + " 2>&1").size(); });
-  for (const char* key : kOpeningX) {
+  auto type = [&](const char* key) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     Shell("xdotool key --window " + window + " " + key);
-  }
-  // The new pattern's action is in the journal: the pattern editor opens after it.
-  ASSERT_TRUE(Within(10, [&] { return Journal(played / "state").records >= 2; }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  };
+  for (const char* key : {"space", "shift+Insert", "ctrl+Return"}) type(key);
+  // The pattern editor is open when the window's title names the octave; the new pattern's
+  // action is in the journal.
+  ASSERT_TRUE(Within(10, [&] {
+    return Shell("xdotool getwindowname " + window).find("Octave") != std::string::npos;
+  })) << Shell("xdotool getwindowname " + window);
+  ASSERT_GE(Journal(played / "state").records, 2u);
+  // The cursor onto track 0's note; a note that came before its keys were handled would be
+  // handled first and only sound.
+  for (int i = 0; i < 4; ++i) type("Right");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
 
   size_t expected = Journal(played / "state").records;
   for (const Note& note : kNotes) {
