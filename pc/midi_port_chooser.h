@@ -1,5 +1,5 @@
 // The MIDI ports as the editor's ports window meets them: the list of this computer's outputs
-// and inputs with the ones in use marked, and the switch of the output while the program runs.
+// and inputs with the ones in use marked, and the switch of either while the program runs.
 // The sound devices implement it (pc/sound); the run loop hands it to the program through the
 // machine; a test hands the program a stand-in.
 #pragma once
@@ -31,8 +31,9 @@ class MidiPortChooser {
   // output took over, else why not (the old one then stays or, if it cannot be had again,
   // the MIDI goes nowhere).
   virtual std::string SwitchOutput(const std::string& setting) = 0;
-  // Reads MIDI from the input `setting` names from now on: true when it did; false when the
-  // choice can only take effect at the next start.
+  // Reads MIDI from the input `setting` names from now on: true when it does; false when it
+  // cannot be had (the old input then stays, if it can be had again). Called from the main
+  // flow, which holds the interrupt lock; the lock is let go while ports open and close.
   virtual bool SwitchInput(const std::string& setting) = 0;
 
  protected:

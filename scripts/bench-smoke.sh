@@ -27,8 +27,8 @@ run() {
 
 google=(
   bench/cli/cli_bench bench/editor/editor_bench bench/pc/pc_bench bench/player/player_bench
-  bench/preview/preview_bench bench/render/render_bench bench/song/song_bench
-  bench/sound/sound_bench bench/startup/startup_bench
+  bench/preview/preview_bench bench/preview/midi_in_bench bench/render/render_bench
+  bench/song/song_bench bench/sound/sound_bench bench/startup/startup_bench
 )
 for binary in "${google[@]}"; do
   run "$(basename "$binary")" "$build/$binary" --benchmark_min_time=0.01

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "editor/editor.h"
+#include "editor/pattern/midi_keyboard.h"
 #include "editor/pattern/note_preview.h"
 #include "pc/dos_psp.h"
 #include "pc/os/user_config.h"
@@ -81,8 +83,8 @@ const char* ErrorText(int error) {
   }
 }
 
-// The choice for the next start; the other direction's choice and any other settings stay.
-void Remember(Editor& editor, const pc::MidiPortEntry& port) {
+// The choice for the next start; the other settings of the file stay.
+void Remember(Editor& editor, const std::function<void(pc::PortsConfig&)>& change) {
   const std::string directory = ConfigDirectory(editor);
   int error = 0;
   // The file goes to the disk before it is renamed into place: the music plays on meanwhile.
@@ -90,7 +92,7 @@ void Remember(Editor& editor, const pc::MidiPortEntry& port) {
     pc::PortsConfig config;
     // A damaged file is replaced by a good one.
     pc::ReadPortsConfig(directory, config);
-    (port.output ? config.out : config.in) = port.setting;
+    change(config);
     error = pc::WritePortsConfig(directory, config);
   });
   if (error) {
@@ -98,6 +100,34 @@ void Remember(Editor& editor, const pc::MidiPortEntry& port) {
     editor.messages.Show({text.c_str()});
   }
 }
+
+void Remember(Editor& editor, const pc::MidiPortEntry& port) {
+  Remember(editor, [&port](pc::PortsConfig& config) {
+    (port.output ? config.out : config.in) = port.setting;
+  });
+}
+
+// The rows under the ports that switch a setting: each says its state, turns it over and
+// writes it into the ports file.
+struct SwitchRow {
+  std::string (*text)(const Editor& editor);
+  void (*turn)(Editor& editor);
+  void (*remember)(const Editor& editor, pc::PortsConfig& config);
+};
+
+const SwitchRow kSwitchRows[] = {
+    {[](const Editor& editor) -> std::string {
+       return editor.midiKeyboard.noteOffsAsCuts ? "Record note-offs: as cut"
+                                                 : "Record note-offs: not recorded";
+     },
+     [](Editor& editor) {
+       editor.midiKeyboard.noteOffsAsCuts = !editor.midiKeyboard.noteOffsAsCuts;
+     },
+     [](const Editor& editor, pc::PortsConfig& config) {
+       config.recordNoteOffs = editor.midiKeyboard.noteOffsAsCuts ? "cut" : "off";
+     }},
+};
+constexpr size_t kSwitchCount = sizeof(kSwitchRows) / sizeof(kSwitchRows[0]);
 
 void UseOutput(Editor& editor, pc::MidiPortChooser& chooser, const pc::MidiPortEntry& port) {
   player::Player& player = editor.player;
@@ -122,11 +152,13 @@ void UseOutput(Editor& editor, pc::MidiPortChooser& chooser, const pc::MidiPortE
 }
 
 void UseInput(Editor& editor, pc::MidiPortChooser& chooser, const pc::MidiPortEntry& port) {
-  if (chooser.SwitchInput(port.setting)) {
-    editor.messages.Show({"MIDI in: ", Printable(port.name).c_str()});
-  } else {
-    editor.messages.Show({"MIDI in at next start: ", Printable(port.name).c_str()});
+  // The old input's note-offs will never come: what it holds sounding ends here.
+  ReleaseInputNotes(editor);
+  if (!chooser.SwitchInput(port.setting)) {
+    editor.messages.Show({"MIDI in not opened: ", Printable(port.name).c_str()});
+    return;
   }
+  editor.messages.Show({"MIDI in: ", Printable(port.name).c_str()});
   Remember(editor, port);
 }
 
@@ -136,7 +168,7 @@ bool PortsWindow(Editor& editor) {
   pc::MidiPortChooser* chooser = editor.machine.portChooser;
   if (!chooser) return false;
   std::vector<pc::MidiPortEntry> ports = chooser->ListPorts();
-  if (ports.size() > kMaxItems) ports.resize(kMaxItems);
+  if (ports.size() > kMaxItems - kSwitchCount) ports.resize(kMaxItems - kSwitchCount);
   if (ports.empty()) {
     editor.messages.Show({"No MIDI ports found"});
     return true;
@@ -149,6 +181,10 @@ bool PortsWindow(Editor& editor) {
     items += '\0';
     if (ports[i].output && ports[i].inUse) current = i;
   }
+  for (const SwitchRow& row : kSwitchRows) {
+    items += Padded("   " + row.text(editor), kItemWidth);
+    items += '\0';
+  }
   items += '\xFF';
 
   ui::UiToolkit& ui = editor.toolkit;
@@ -157,7 +193,7 @@ bool PortsWindow(Editor& editor) {
   ui.PrintText(kHeading, kBoxAttribute);
 
   // The bar starts on the output in use, with that row in view.
-  const int visible = std::min<int>(int(ports.size()), kMaxRows);
+  const int visible = std::min<int>(int(ports.size() + kSwitchCount), kMaxRows);
   ui::PickListParams list;
   list.x = kBoxX;
   list.y = kListY;
@@ -170,7 +206,14 @@ bool PortsWindow(Editor& editor) {
   list.initialBarRow = int(current) - list.initialFirstItem;
   uint8_t chosen = ui.PickList(list);
   ui.CloseWindow();
-  if (chosen == ui::kPickCancelled || chosen >= ports.size()) return true;
+  if (chosen == ui::kPickCancelled || chosen >= ports.size() + kSwitchCount) return true;
+  if (chosen >= ports.size()) {
+    const SwitchRow& row = kSwitchRows[chosen - ports.size()];
+    row.turn(editor);
+    editor.messages.Show({row.text(editor).c_str()});
+    Remember(editor, [&](pc::PortsConfig& config) { row.remember(editor, config); });
+    return true;
+  }
 
   const pc::MidiPortEntry& port = ports[chosen];
   if (port.output) {
@@ -185,6 +228,10 @@ void CheckPortsFile(Editor& editor) {
   pc::PortsConfig config;
   if (pc::ReadPortsConfig(ConfigDirectory(editor), config) == pc::ConfigRead::Damaged)
     editor.messages.ShowLasting({"Ports file damaged, not used"});
+  editor.midiKeyboard.noteOffsAsCuts = NoteOffsAsCutsSetting(
+      pc::EnvironmentValue(editor.machine.memory, editor.machine.dos.PspSegment(),
+                           "NOTEWRIGHT_RECORD_NOTE_OFFS"),
+      config.recordNoteOffs);
 }
 
 }  // namespace editor

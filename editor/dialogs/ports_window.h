@@ -1,8 +1,9 @@
 // The ports window: this computer's MIDI outputs and inputs in a pick list, the ones in use
 // marked. Taking an output sends the music there at once (a playing player is stopped, its
-// notes released, and continued at the same place on the new output); taking an input chooses
-// where MIDI is read from. The choice is remembered in the user's configuration directory for
-// the next start (pc/os/user_config.h).
+// notes released, and continued at the same place on the new output); taking an input reads it
+// from then on, the notes the old one held sounding released. Under the ports, a row switches
+// the recording of a live take's note-offs as cuts. Each choice is remembered in the user's
+// configuration directory for the next start (pc/os/user_config.h).
 #pragma once
 
 namespace editor {
@@ -14,7 +15,8 @@ struct Editor;
 bool PortsWindow(Editor& editor);
 
 // At start-up: a ports file that cannot be used is said on the message line (the sound devices
-// have passed it over).
+// have passed it over); the editor's own setting in it (note-offs recorded as cuts) is taken,
+// unless the environment says otherwise.
 void CheckPortsFile(Editor& editor);
 
 }  // namespace editor

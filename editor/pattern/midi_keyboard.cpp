@@ -89,9 +89,27 @@ void RecordNote(Editor& editor, const pc::MidiInEvent& event) {
   if (!state.takeOpen) {
     editor.edits.BeginAction(EditAction::Note);
     state.takeOpen = true;
+    state.takeNoteRows.reset();
   }
   editor.edits.SetNote(editor.pattern.shownPattern, CursorTrack(editor.pattern), row,
                        uint8_t(key + 1));
+  state.takeNoteRows.set(size_t(row));
+}
+
+// A note-off of a take, when the user asked for them: the last note that landed ends with a cut
+// at the row playing when it came. Only that note's: the track sounds one note at a time, so
+// the note-off of an earlier note of a legato line, or of a chord's other notes, would cut the
+// note after it. A note held for less than a row leaves no cut (its row has the note).
+void RecordNoteOff(Editor& editor, const pc::MidiInEvent& event) {
+  MidiKeyboardState& state = editor.midiKeyboard;
+  uint8_t key = event.bytes[1] & 0x7F;
+  if (!state.noteOffsAsCuts || !state.takeOpen || key != state.recordedKey) return;
+  int row = RowPlayingAt(editor, event.timeNs);
+  if (row < 0) return;
+  state.recordedKey = -1;
+  if (state.takeNoteRows.test(size_t(row))) return;
+  editor.edits.SetNote(editor.pattern.shownPattern, CursorTrack(editor.pattern), row,
+                       song::kNoteCut);
 }
 
 void NoteOn(Editor& editor, uint8_t key, uint8_t velocity) {
@@ -145,6 +163,7 @@ void HandleMidiInput(Editor& editor, const pc::MidiInEvent& event) {
     if (Recording(editor)) RecordNote(editor, event);
     NoteOn(editor, first, second);
   } else if (kind == kNoteOn || kind == kNoteOff) {
+    if (Recording(editor)) RecordNoteOff(editor, event);
     NoteOff(editor, first);
   } else if ((kind == kControlChange && (first == kSustainPedal || first == kModulation)) ||
              kind == kPitchBend) {
@@ -195,6 +214,17 @@ void EndTake(Editor& editor) {
   if (!editor.midiKeyboard.takeOpen) return;
   editor.midiKeyboard.takeOpen = false;
   editor.edits.EndAction();
+}
+
+void ReleaseInputNotes(Editor& editor) {
+  MidiKeyboardState& state = editor.midiKeyboard;
+  for (int key = 0; key < 128; ++key) EndThruNote(editor, uint8_t(key));
+  if (state.enteredKey >= 0) NoteOff(editor, uint8_t(state.enteredKey));
+}
+
+bool NoteOffsAsCutsSetting(const std::optional<std::string>& variable,
+                           const std::string& remembered) {
+  return variable ? *variable == "cut" : remembered == "cut";
 }
 
 CellModeMidiEntry::CellModeMidiEntry(Editor& editor, void (*redraw)(Editor&)) : editor_(editor) {

@@ -5,7 +5,10 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "pc/midi_input.h"
 
@@ -36,6 +39,10 @@ struct MidiKeyboardState {
   // row) only sound; a note on another row lands, however the notes overlap.
   int recordedKey = -1;
   int recordedRow = -1;
+  // The user's choice: the note-off of the take's last note lands the cut command at the row
+  // playing when it came, unless a note of the take is on that row already.
+  bool noteOffsAsCuts = false;
+  std::bitset<64> takeNoteRows;  // the rows that got a note of the open take
   // The last rows the player played and the machine time each began, kept at every interrupt.
   struct RowStart {
     int row = -1;
@@ -63,6 +70,15 @@ void ToggleRecording(Editor& editor);
 
 // Ends the take, if one is open: its notes become one undo step and one journal record.
 void EndTake(Editor& editor);
+
+// Ends every note the input holds sounding (thru notes and the preview of an entered note), as
+// when the input is switched or goes away: no note-off will come for them.
+void ReleaseInputNotes(Editor& editor);
+
+// Whether a take records note-offs as cuts: NOTEWRIGHT_RECORD_NOTE_OFFS (`variable`, when set:
+// "cut" and nothing else says yes) wins over the ports file's record-note-offs (`remembered`).
+bool NoteOffsAsCutsSetting(const std::optional<std::string>& variable,
+                           const std::string& remembered);
 
 // While one lives, the cell mode's loop waits for a key: a note-on may enter its note.
 class CellModeMidiEntry {

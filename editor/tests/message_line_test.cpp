@@ -69,6 +69,25 @@ TEST(MessageLine, AMidiPortGoneAndBackIsSaidAtTheNextInterrupt) {
   EXPECT_EQ(Line(rig.machine), before);
 }
 
+// A device that is both output and input, unplugged: both are said, one interrupt after the
+// other, and neither hides the other.
+TEST(MessageLine, TheOutputAndTheInputGoneAtOnceAreBothSaid) {
+  EditorRig rig;
+  rig.StartUp();
+  rig.machine.notices.Post(pc::HostNotice::MidiOutGone);
+  rig.machine.notices.Post(pc::HostNotice::MidiInGone);
+  rig.machine.FireTimerInterrupt();
+  EXPECT_EQ(Line(rig.machine), "MIDI out gone, music plays on   ");
+  rig.machine.FireTimerInterrupt();
+  EXPECT_EQ(Line(rig.machine), "MIDI in gone                    ");
+  // Only the newest of each port: gone and back before a look is back.
+  rig.machine.notices.Post(pc::HostNotice::MidiInGone);
+  rig.machine.notices.Post(pc::HostNotice::MidiInBack);
+  rig.machine.FireTimerInterrupt();
+  EXPECT_EQ(Line(rig.machine), "MIDI in back                    ");
+  EXPECT_EQ(rig.machine.notices.Take(), pc::HostNotice::None);
+}
+
 // The timer may rest only while its interrupts have nothing to do: not while our words count
 // down, nor while a MIDI clock runs or the music plays.
 TEST(MessageLine, TheTimerRestsOnlyWhenNothingIsLeftToDo) {

@@ -351,5 +351,109 @@ TEST(MidiKeyboard, ATakesChordLandsItsFirstNoteAndALegatoLineLandsEveryNote) {
   rig.Run();
 }
 
+// With note-offs recorded as cuts, the note-off of the take's last note lands a cut in the same
+// track at the row playing when it came, within the take's one undo step; a row that has a note
+// of the take keeps it, and the note-offs of notes the track no longer sounds cut nothing. At
+// speed 6, the interrupt 12 + 6 k after F1 is nearest to row 2 + k, the one after 14 to row 2.
+TEST(MidiKeyboard, ATakesNoteOffsLandCutsWhenAskedFor) {
+  struct Event {
+    int tick;  // interrupts after F1
+    uint8_t status, key;
+    uint8_t velocity = 0x40;
+  };
+  struct Case {
+    const char* name;
+    bool cuts;
+    std::vector<Event> events;
+    std::vector<std::pair<int, uint8_t>> cells;  // row, note byte of track 1; the rest empty
+  };
+  const uint8_t cut = song::kNoteCut;
+  const Case cases[] = {
+      {"a held note ends with a cut",
+       true,
+       {{12, 0x90, 0x30}, {30, 0x80, 0x30}},
+       {{2, 0x31}, {5, cut}}},
+      {"a velocity 0 note-on is a note-off",
+       true,
+       {{12, 0x90, 0x30}, {24, 0x90, 0x30, 0}},
+       {{2, 0x31}, {4, cut}}},
+      {"not asked for: no cut", false, {{12, 0x90, 0x30}, {30, 0x80, 0x30}}, {{2, 0x31}}},
+      {"a note shorter than its row leaves no cut",
+       true,
+       {{12, 0x90, 0x30}, {14, 0x80, 0x30}},
+       {{2, 0x31}}},
+      {"legato: the earlier note's off would cut the later one",
+       true,
+       {{12, 0x90, 0x30}, {24, 0x90, 0x32}, {30, 0x80, 0x30}, {42, 0x80, 0x32}},
+       {{2, 0x31}, {4, 0x33}, {7, cut}}},
+      {"a chord: the entered note's off cuts, the others' do not",
+       true,
+       {{12, 0x90, 0x30},
+        {12, 0x90, 0x34},
+        {12, 0x90, 0x37},
+        {18, 0x80, 0x34},
+        {24, 0x80, 0x30},
+        {36, 0x80, 0x37}},
+       {{2, 0x31}, {4, cut}}},
+      {"a later note takes the cut's row",
+       true,
+       {{12, 0x90, 0x30}, {18, 0x80, 0x30}, {18, 0x90, 0x32}, {30, 0x80, 0x32}},
+       {{2, 0x31}, {3, 0x33}, {5, cut}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MidiKeyboardRig rig;
+    rig.editor.midiKeyboard.noteOffsAsCuts = c.cuts;
+    rig.AtNote(1, 0);
+    rig.Key("Ctrl+r");
+    rig.Key("F1");
+    size_t before = 0;
+    rig.Then([&] { before = rig.editor.history.Steps(); });
+    int tick = 0;
+    for (const Event& e : c.events) {
+      rig.Ticks(e.tick - tick);
+      tick = e.tick;
+      rig.MidiIn({e.status, e.key, e.velocity});
+    }
+    rig.Key("F1");
+    rig.Then([&] { EXPECT_EQ(rig.editor.history.Steps(), before + 1); });
+    rig.Run();
+    std::vector<uint8_t> expected(64, 0);
+    for (const auto& [row, note] : c.cells) expected[size_t(row)] = note;
+    for (int row = 0; row < 64; ++row)
+      EXPECT_EQ(rig.Cells(0).Note(1, row), expected[size_t(row)]) << row;
+  }
+}
+
+// The input gone: the interrupt that hears it ends every note the input held sounding (the
+// entered note's preview and a chord's thru note: their note-offs will never come) and says so;
+// its return is said too. A note-off that does come after all ends nothing twice.
+TEST(MidiKeyboard, TheInputGoneReleasesItsNotes) {
+  MidiKeyboardRig rig;
+  rig.AtNote(1, 0);
+  rig.MidiIn({0x90, 0x3C, 0x50});
+  rig.MidiIn({0x90, 0x40, 0x50});
+  rig.Then([&] {
+    rig.recorder.Take();
+    rig.editor.machine.notices.Post(pc::HostNotice::MidiInGone);
+    rig.editor.machine.FireTimerInterrupt();
+    EXPECT_EQ(rig.recorder.Take(), "80 40 40 80 3C 7F");
+    EXPECT_NE(rig.Text(kIllegalJumpRow).find("MIDI in gone"), std::string::npos);
+  });
+  rig.MidiIn({0x80, 0x3C, 0x40});
+  rig.MidiIn({0x80, 0x40, 0x40});
+  rig.Then([&] {
+    EXPECT_EQ(rig.recorder.Take(), "");
+    rig.editor.machine.notices.Post(pc::HostNotice::MidiInBack);
+    rig.editor.machine.FireTimerInterrupt();
+    EXPECT_NE(rig.Text(kIllegalJumpRow).find("MIDI in back"), std::string::npos);
+  });
+  // The next note enters as ever.
+  rig.MidiIn({0x90, 0x3E, 0x50});
+  rig.Run();
+  EXPECT_EQ(rig.Cells(0).Note(1, 0), 0x3D);
+  EXPECT_EQ(rig.Cells(0).Note(1, 1), 0x3F);
+}
+
 }  // namespace
 }  // namespace editor::testing

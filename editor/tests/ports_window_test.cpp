@@ -30,8 +30,9 @@ constexpr uint8_t kMark = 0xFB;
 // Records what the window asks of the sound devices, with the player's state at that moment.
 class StandInChooser : public pc::MidiPortChooser {
  public:
-  explicit StandInChooser(const player::Player& player, const std::vector<uint8_t>& midi)
-      : player_(player), midi_(midi) {}
+  StandInChooser(const player::Player& player, const MidiKeyboardState& midiKeyboard,
+                 const std::vector<uint8_t>& midi)
+      : player_(player), midiKeyboard_(midiKeyboard), midi_(midi) {}
 
   std::vector<pc::MidiPortEntry> ListPorts() override { return ports; }
   std::string SwitchOutput(const std::string& setting) override {
@@ -45,7 +46,9 @@ class StandInChooser : public pc::MidiPortChooser {
   }
   bool SwitchInput(const std::string& setting) override {
     inputs.push_back(setting);
-    return false;
+    notesSoundingAtSwitch = midiKeyboard_.enteredKey >= 0;
+    for (uint8_t channel : midiKeyboard_.thruChannel) notesSoundingAtSwitch |= channel != 0;
+    return inputOpens;
   }
 
   std::vector<pc::MidiPortEntry> ports = {
@@ -60,9 +63,12 @@ class StandInChooser : public pc::MidiPortChooser {
   std::vector<std::string> outputs, inputs;
   bool playingAtSwitch = false;
   size_t bytesAtSwitch = 0;
+  bool inputOpens = true;  // what SwitchInput answers
+  bool notesSoundingAtSwitch = false;
 
  private:
   const player::Player& player_;
+  const MidiKeyboardState& midiKeyboard_;
   const std::vector<uint8_t>& midi_;
 };
 
@@ -80,7 +86,7 @@ struct PortsRig : EditorRig {
     machine.portChooser = &chooser;
   }
   KeySteps steps;
-  StandInChooser chooser{editor.player, midi.bytes};
+  StandInChooser chooser{editor.player, editor.midiKeyboard, midi.bytes};
 };
 
 std::string Slurp(const fs::path& path) {
@@ -134,18 +140,19 @@ TEST_F(PortsWindowTest, ListsOutputsThenInputsWithTheOnesInUseMarked) {
             "   Out jack  fluidsynth:midi_00",
             " \xFB In  jack  a2j:Keystation [20] (capture): Keystation MIDI 1",
             "   In  alsa  Midi Through:Midi Through Port-0 14:0",
+            "   Record note-offs: not recorded",
         };
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < 5; ++i) {
           std::string expected = rows[i];
           expected.resize(62, ' ');
           EXPECT_EQ(Row(m, kFirstItemRow + i, 9, 62), expected) << i;
         }
-        EXPECT_EQ(CharAt(m, 8, kFirstItemRow + 4), 0xC0);  // four rows, then the frame
+        EXPECT_EQ(CharAt(m, 8, kFirstItemRow + 5), 0xC0);  // five rows, then the frame
         // The bar on the output in use; every other cell bright white on blue, which the views
         // the timer redraws leave alone.
         for (int x = 9; x <= 70; ++x) {
           EXPECT_EQ(AttrAt(m, x, kFirstItemRow), 0x7F) << x;
-          for (int y = kFirstItemRow + 1; y < kFirstItemRow + 4; ++y)
+          for (int y = kFirstItemRow + 1; y < kFirstItemRow + 5; ++y)
             EXPECT_EQ(AttrAt(m, x, y), 0x1F) << x << " " << y;
         }
       },
@@ -190,20 +197,74 @@ TEST_F(PortsWindowTest, AnOutputSwitchesAtOnceAndIsRemembered) {
   EXPECT_TRUE(StructureKey(rig->editor, kShiftP));
 }
 
-// An input is chosen for the next start; the output's line and a later version's setting stay.
-TEST_F(PortsWindowTest, AnInputIsRememberedBesideTheOutput) {
-  fs::create_directories(home / "notewright");
-  std::ofstream(PortsFile()) << "out=synth\nlater=kept as it is\n";
-  Choose({kDown, kDown, kDown, kEnter});
-  EXPECT_TRUE(rig->chooser.outputs.empty());
-  EXPECT_EQ(rig->chooser.inputs,
-            std::vector<std::string>{"alsa:Midi Through:Midi Through Port-0 14:0"});
+// An input takes over at once, the notes the old one holds sounding ended first, and is
+// remembered; the output's line and a later version's setting stay. One that cannot be had is
+// said and not remembered.
+TEST_F(PortsWindowTest, AnInputSwitchesAtOnceAndIsRememberedBesideTheOutput) {
+  struct Case {
+    bool opens;
+    const char* message;
+    const char* remembered;
+  };
+  const Case cases[] = {
+      {true, "MIDI in: Midi Through:Midi Throu", "alsa:Midi Through:Midi Through Port-0 14:0"},
+      {false, "MIDI in not opened: Midi Through", "jack:before"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    fs::create_directories(home / "notewright");
+    std::ofstream(PortsFile(), std::ios::trunc)
+        << "out=synth\nin=jack:before\nlater=kept as it is\n";
+    rig->chooser.inputs.clear();
+    rig->chooser.inputOpens = c.opens;
+    // A note of the old input sounds through: its note-off will never come.
+    pc::MidiInEvent held;
+    held.length = 3;
+    held.bytes = {0x90, 0x3C, 0x40};
+    rig->editor.stage = StartupStage::SongReady;
+    HandleMidiInput(rig->editor, held);
+    rig->midi.bytes.clear();
+    Choose({kDown, kDown, kDown, kEnter});
+    EXPECT_TRUE(rig->chooser.outputs.empty());
+    EXPECT_EQ(rig->chooser.inputs,
+              std::vector<std::string>{"alsa:Midi Through:Midi Through Port-0 14:0"});
+    EXPECT_FALSE(rig->chooser.notesSoundingAtSwitch);
+    EXPECT_EQ(rig->midi.bytes, (std::vector<uint8_t>{0x80, 0x3C, 0x40}));
+    pc::PortsConfig config;
+    ASSERT_EQ(pc::ReadPortsConfig((home / "notewright").string(), config), pc::ConfigRead::Read);
+    EXPECT_EQ(config.out, "synth");
+    EXPECT_EQ(config.in, c.remembered);
+    EXPECT_EQ(config.otherLines, std::vector<std::string>{"later=kept as it is"});
+    EXPECT_EQ(MessageLine(), c.message);
+  }
+}
+
+// The row under the ports turns the recording of note-offs as cuts on and off, says so and
+// writes it into the file beside the ports.
+TEST_F(PortsWindowTest, TheNoteOffRowSwitchesCutsAndIsRemembered) {
+  const std::vector<pc::BiosKey> toTheRow = {kDown, kDown, kDown, kDown, kEnter};
+  Choose(toTheRow);
+  EXPECT_TRUE(rig->editor.midiKeyboard.noteOffsAsCuts);
+  EXPECT_EQ(MessageLine(), "Record note-offs: as cut        ");
   pc::PortsConfig config;
   ASSERT_EQ(pc::ReadPortsConfig((home / "notewright").string(), config), pc::ConfigRead::Read);
-  EXPECT_EQ(config.out, "synth");
-  EXPECT_EQ(config.in, "alsa:Midi Through:Midi Through Port-0 14:0");
-  EXPECT_EQ(config.otherLines, std::vector<std::string>{"later=kept as it is"});
-  EXPECT_EQ(MessageLine(), "MIDI in at next start: Midi Thro");
+  EXPECT_EQ(config.recordNoteOffs, "cut");
+  EXPECT_EQ(config.out, "");
+  rig->steps.Then(
+      [](pc::Machine& m) {
+        std::string expected = "   Record note-offs: as cut";
+        expected.resize(62, ' ');
+        EXPECT_EQ(Row(m, kFirstItemRow + 4, 9, 62), expected);
+      },
+      kEsc);
+  EXPECT_TRUE(StructureKey(rig->editor, kShiftP));
+  Choose(toTheRow);
+  EXPECT_FALSE(rig->editor.midiKeyboard.noteOffsAsCuts);
+  EXPECT_EQ(MessageLine(), "Record note-offs: not recorded  ");
+  ASSERT_EQ(pc::ReadPortsConfig((home / "notewright").string(), config), pc::ConfigRead::Read);
+  EXPECT_EQ(config.recordNoteOffs, "off");
+  EXPECT_TRUE(rig->chooser.outputs.empty());
+  EXPECT_TRUE(rig->chooser.inputs.empty());
 }
 
 // The player is stopped (every note released on the old output) before the switch, and plays
@@ -351,6 +412,37 @@ TEST_F(PortsWindowTest, ADamagedFileIsSaidAtTheStart) {
     CheckPortsFile(rig->editor);
     EXPECT_EQ(MessageLine(),
               c.damaged ? "Ports file damaged, not used    " : "-                               ");
+  }
+}
+
+// At start-up the file's record-note-offs is taken; NOTEWRIGHT_RECORD_NOTE_OFFS, when set, wins.
+TEST_F(PortsWindowTest, TheNoteOffSettingComesFromTheFileUnlessTheVariableSays) {
+  struct Case {
+    const char* line;      // in the ports file
+    const char* variable;  // NOTEWRIGHT_RECORD_NOTE_OFFS, or null for unset
+    bool cuts;
+  };
+  const Case cases[] = {
+      {"", nullptr, false},
+      {"record-note-offs=cut\n", nullptr, true},
+      {"record-note-offs=off\n", nullptr, false},
+      {"", "cut", true},
+      {"record-note-offs=cut\n", "off", false},
+      {"record-note-offs=cut\n", "", false},
+      {"record-note-offs=yes\n", nullptr, false},
+  };
+  fs::create_directories(home / "notewright");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.line) + " / " + (c.variable ? c.variable : "unset"));
+    std::ofstream(PortsFile(), std::ios::trunc) << "out=synth\n" << c.line;
+    pc::MachineConfig config = MachineWithConfigHome(home);
+    if (c.variable)
+      config.dos.environment.push_back(std::string("NOTEWRIGHT_RECORD_NOTE_OFFS=") + c.variable);
+    EditorRig started(std::move(config));
+    started.StartUp();
+    started.editor.midiKeyboard.noteOffsAsCuts = !c.cuts;
+    CheckPortsFile(started.editor);
+    EXPECT_EQ(started.editor.midiKeyboard.noteOffsAsCuts, c.cuts);
   }
 }
 

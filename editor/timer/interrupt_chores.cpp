@@ -18,6 +18,14 @@ void ShowHostNotice(Editor& editor, pc::HostNotice notice) {
     case pc::HostNotice::MidiOutBack:
       editor.messages.Show({"MIDI out back"});
       break;
+    case pc::HostNotice::MidiInGone:
+      // No note-off will come from it for the notes it holds sounding.
+      ReleaseInputNotes(editor);
+      editor.messages.ShowLasting({"MIDI in gone"});
+      break;
+    case pc::HostNotice::MidiInBack:
+      editor.messages.Show({"MIDI in back"});
+      break;
     case pc::HostNotice::None:
       break;
   }

@@ -58,6 +58,8 @@ bool ParsePortsConfig(const std::string& text, PortsConfig& config) {
       read.out = value;
     } else if (name == "in") {
       read.in = value;
+    } else if (name == "record-note-offs") {
+      read.recordNoteOffs = value;
     } else {
       read.otherLines.push_back(line);
     }
@@ -72,6 +74,7 @@ std::string PortsConfigText(const PortsConfig& config) {
       "# NOTEWRIGHT_MIDI_OUT and NOTEWRIGHT_MIDI_IN win over these lines.\n";
   if (!config.out.empty()) text += "out=" + config.out + "\n";
   if (!config.in.empty()) text += "in=" + config.in + "\n";
+  if (!config.recordNoteOffs.empty()) text += "record-note-offs=" + config.recordNoteOffs + "\n";
   for (const std::string& line : config.otherLines) text += line + "\n";
   return text;
 }
@@ -94,7 +97,8 @@ ConfigRead ReadPortsConfig(const std::string& directory, PortsConfig& config) {
 
 int WritePortsConfig(const std::string& directory, const PortsConfig& config) {
   if (directory.empty()) return ENOENT;
-  if (!PlainText(config.out) || !PlainText(config.in)) return EINVAL;
+  if (!PlainText(config.out) || !PlainText(config.in) || !PlainText(config.recordNoteOffs))
+    return EINVAL;
   if (int failure = MakeDirectories(directory)) return failure;
   FileReplacement file;
   if (int failure = file.Begin(PortsPath(directory))) return failure;

@@ -4,6 +4,7 @@
 //
 //   out=SETTING   what NOTEWRIGHT_MIDI_OUT would say ("synth", "jack:NAME", "alsa:NAME")
 //   in=SETTING    what NOTEWRIGHT_MIDI_IN would say ("jack:NAME", "alsa:NAME")
+//   record-note-offs=cut|off   whether a live take records note-offs as cuts
 //
 // A line starting with "#" and a blank line say nothing; a line of another NAME=VALUE is kept
 // as it is when the file is written again (a later version's setting). The environment
@@ -24,6 +25,7 @@ inline constexpr const char* kPortsFileName = "ports";
 struct PortsConfig {
   std::string out;                      // "" when the file names no output
   std::string in;                       // "" when the file names no input
+  std::string recordNoteOffs;           // "cut", "off", or "" when the file says nothing
   std::vector<std::string> otherLines;  // settings of other names, kept in their order
 };
 

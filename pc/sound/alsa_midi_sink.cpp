@@ -23,7 +23,7 @@ bool AlsaMidiSink::SequencerAnswers(std::string& reason) {
 }
 
 std::unique_ptr<AlsaMidiSink> AlsaMidiSink::Open(const std::string& destination,
-                                                 std::string& problem) {
+                                                 std::string& problem, HostNotices* notices) {
   if (std::string reason; !SequencerAnswers(reason)) {
     problem = "ALSA MIDI output is unavailable: no ALSA sequencer (" + reason + ").";
     return nullptr;
@@ -59,7 +59,46 @@ std::unique_ptr<AlsaMidiSink> AlsaMidiSink::Open(const std::string& destination,
   }
   sink->running_ = true;
   sink->sender_ = std::thread([raw = sink.get()] { raw->Run(); });
+  if (!destination.empty()) {
+    sink->destination_ = destination;
+    AlsaMidiSink* raw = sink.get();
+    AlsaPortWatch::Watched watched;
+    watched.reopen = [raw] { return raw->Reopen(); };
+    watched.lost = [raw] {
+      std::lock_guard<std::mutex> lock(raw->outMutex_);
+      raw->portName_.clear();
+    };
+    watched.notices = notices;
+    watched.gone = HostNotice::MidiOutGone;
+    watched.back = HostNotice::MidiOutBack;
+    sink->watch_.Start(std::move(watched), sink->portName_);
+  }
   return sink;
+}
+
+std::string AlsaMidiSink::PortName() const {
+  std::lock_guard<std::mutex> lock(outMutex_);
+  return portName_;
+}
+
+std::string AlsaMidiSink::Reopen() {
+  std::lock_guard<std::mutex> lock(outMutex_);
+  try {
+    out_->closePort();
+    std::vector<std::string> names;
+    unsigned count = out_->getPortCount();
+    for (unsigned i = 0; i < count; ++i) names.push_back(out_->getPortName(i));
+    // The same name, else the same name under another client number (a device plugged in
+    // again is given a new one).
+    int chosen = FindMidiPort(names, destination_);
+    if (chosen < 0) chosen = FindMidiPort(names, AlsaPortWatch::WithoutAddress(destination_));
+    if (chosen < 0) return "";
+    out_->openPort(unsigned(chosen), "midi_out");
+    portName_ = names[size_t(chosen)];
+  } catch (const std::exception&) {
+    return "";
+  }
+  return portName_;
 }
 
 AlsaMidiSink::~AlsaMidiSink() {
@@ -81,6 +120,7 @@ void AlsaMidiSink::Run() {
     uint32_t seen = wake_.load(std::memory_order_acquire);
     while (const MidiMessage* message = queue_.Front()) {
       try {
+        std::lock_guard<std::mutex> lock(outMutex_);
         out_->sendMessage(message->bytes.data(), message->length);
       } catch (const std::exception&) {
         dropped_.fetch_add(1, std::memory_order_relaxed);  // a port gone away: keep draining
@@ -98,6 +138,7 @@ void AlsaMidiSink::Silence() {
 }
 
 void AlsaMidiSink::Stop() {
+  watch_.Stop();
   if (!running_.exchange(false)) return;
   wake_.fetch_add(1, std::memory_order_release);
   wake_.notify_one();

@@ -12,7 +12,7 @@ namespace pc {
 
 std::unique_ptr<AlsaMidiSource> AlsaMidiSource::Open(const std::string& source,
                                                      int64_t machineStartNs, MidiInQueue& queue,
-                                                     std::string& problem) {
+                                                     std::string& problem, HostNotices* notices) {
   if (std::string reason; !AlsaMidiSink::SequencerAnswers(reason)) {
     problem = "ALSA MIDI input is unavailable: no ALSA sequencer (" + reason + ").";
     return nullptr;
@@ -46,13 +46,55 @@ std::unique_ptr<AlsaMidiSource> AlsaMidiSource::Open(const std::string& source,
     problem = std::string("ALSA MIDI input is unavailable: ") + error.what();
     return nullptr;
   }
+  if (!source.empty()) {
+    input->source_ = source;
+    AlsaMidiSource* raw = input.get();
+    AlsaPortWatch::Watched watched;
+    watched.reopen = [raw] { return raw->Reopen(); };
+    watched.lost = [raw] {
+      std::lock_guard<std::mutex> lock(raw->nameMutex_);
+      raw->portName_.clear();
+    };
+    watched.notices = notices;
+    watched.gone = HostNotice::MidiInGone;
+    watched.back = HostNotice::MidiInBack;
+    input->watch_.Start(std::move(watched), input->portName_);
+  }
   return input;
+}
+
+std::string AlsaMidiSource::PortName() const {
+  std::lock_guard<std::mutex> lock(nameMutex_);
+  return portName_;
+}
+
+std::string AlsaMidiSource::Reopen() {
+  std::string opened;
+  try {
+    in_->closePort();
+    std::vector<std::string> names;
+    unsigned count = in_->getPortCount();
+    for (unsigned i = 0; i < count; ++i) names.push_back(in_->getPortName(i));
+    // The same name, else the same name under another client number (a device plugged in
+    // again is given a new one).
+    int chosen = FindMidiPort(names, source_);
+    if (chosen < 0) chosen = FindMidiPort(names, AlsaPortWatch::WithoutAddress(source_));
+    if (chosen < 0) return "";
+    in_->openPort(unsigned(chosen), "midi_in");
+    opened = names[size_t(chosen)];
+  } catch (const std::exception&) {
+    return "";
+  }
+  std::lock_guard<std::mutex> lock(nameMutex_);
+  portName_ = opened;
+  return opened;
 }
 
 AlsaMidiSource::AlsaMidiSource(MidiInQueue& queue, int64_t machineStartNs)
     : queue_(queue), machineStartNs_(machineStartNs) {}
 
 AlsaMidiSource::~AlsaMidiSource() {
+  watch_.Stop();
   if (in_) in_->cancelCallback();
 }
 

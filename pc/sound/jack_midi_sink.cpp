@@ -28,7 +28,6 @@ std::unique_ptr<JackMidiSink> JackMidiSink::Open(const std::string& destination,
   sink->client_ = std::make_unique<Client>();
   sink->machineStartNs_ = machineStartNs;
   sink->destination_ = destination;
-  sink->notices_ = notices;
   QuietenHostLibraries();
   jack_status_t status{};
   // The program never starts a JACK server itself: one the user did not start would take the
@@ -52,7 +51,7 @@ std::unique_ptr<JackMidiSink> JackMidiSink::Open(const std::string& destination,
   sink->jackMinusMonotonicNs_ = JackMinusMonotonicNs();
   jack_set_process_callback(client, &JackMidiSink::ProcessCallback, sink.get());
   jack_on_shutdown(client, &JackMidiSink::ShutdownCallback, sink.get());
-  jack_set_port_registration_callback(client, &JackMidiSink::RegistrationCallback, sink.get());
+  jack_set_port_registration_callback(client, &JackPortWatch::Registration, &sink->watch_);
   if (jack_activate(client) != 0) {
     problem = "JACK MIDI output is unavailable: the client could not be activated.";
     return nullptr;
@@ -65,7 +64,20 @@ std::unique_ptr<JackMidiSink> JackMidiSink::Open(const std::string& destination,
                 "\" could be connected; connect " + jack_port_name(sink->client_->port) +
                 " yourself.";
     }
-    sink->watcher_ = std::thread([raw = sink.get()] { raw->Watch(); });
+    JackMidiSink* raw = sink.get();
+    JackPortWatch::Watched watched;
+    watched.client = client;
+    watched.port = sink->client_->port;
+    watched.connect = [raw] { return raw->ConnectDestination(); };
+    watched.lost = [raw] {
+      std::lock_guard<std::mutex> lock(raw->connectedMutex_);
+      raw->connectedTo_.clear();
+    };
+    watched.notices = notices;
+    watched.gone = HostNotice::MidiOutGone;
+    watched.back = HostNotice::MidiOutBack;
+    watched.serverGone = &sink->serverGone_;
+    sink->watch_.Start(std::move(watched), !sink->ConnectedTo().empty());
   }
   return sink;
 }
@@ -87,60 +99,12 @@ std::string JackMidiSink::ConnectedTo() const {
   return connectedTo_;
 }
 
-void JackMidiSink::Watch() {
-  // A quarter of a second between looks when nothing is heard: a port's going is seen by its
-  // connection count, its coming back also by the registration JACK announces.
-  constexpr auto kLookEvery = std::chrono::milliseconds(250);
-  bool connected = !ConnectedTo().empty();
-  std::unique_lock<std::mutex> lock(watchMutex_);
-  while (!stopWatching_) {
-    watchWake_.wait_for(lock, kLookEvery, [this] { return stopWatching_ || portsChanged_; });
-    if (stopWatching_ || serverGone_) break;
-    portsChanged_ = false;
-    lock.unlock();
-    if (connected && jack_port_connected(client_->port) == 0) {
-      connected = false;
-      {
-        std::lock_guard<std::mutex> guard(connectedMutex_);
-        connectedTo_.clear();
-      }
-      if (notices_) notices_->Post(HostNotice::MidiOutGone);
-    }
-    if (!connected && ConnectDestination()) {
-      connected = true;
-      if (notices_) notices_->Post(HostNotice::MidiOutBack);
-    }
-    lock.lock();
-  }
-}
-
-void JackMidiSink::StopWatching() {
-  if (!watcher_.joinable()) return;
-  {
-    std::lock_guard<std::mutex> lock(watchMutex_);
-    stopWatching_ = true;
-  }
-  watchWake_.notify_all();
-  watcher_.join();
-}
-
-void JackMidiSink::RegistrationCallback(uint32_t, int registered, void* self) {
-  // JACK's notification thread: it only wakes the watcher.
-  if (!registered) return;
-  auto& sink = *static_cast<JackMidiSink*>(self);
-  {
-    std::lock_guard<std::mutex> lock(sink.watchMutex_);
-    sink.portsChanged_ = true;
-  }
-  sink.watchWake_.notify_all();
-}
-
 JackMidiSink::~JackMidiSink() {
   Close();
 }
 
 void JackMidiSink::Close() {
-  StopWatching();
+  watch_.Stop();
   if (!client_ || !client_->client) return;
   if (active_.exchange(false) && !serverGone_) jack_deactivate(client_->client);
   jack_client_close(client_->client);

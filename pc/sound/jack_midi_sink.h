@@ -5,15 +5,14 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "pc/host_notices.h"
 #include "pc/midi.h"
+#include "pc/sound/jack_port_watch.h"
 #include "pc/sound/synth/spsc_queue.h"
 
 namespace pc {
@@ -53,12 +52,7 @@ class JackMidiSink : public MidiSink {
   JackMidiSink() = default;
   static int ProcessCallback(uint32_t frames, void* self);
   static void ShutdownCallback(void* self);
-  static void RegistrationCallback(uint32_t port, int registered, void* self);
-  // The watcher's thread: notices the destination gone, and connects it again when it is back.
-  // JACK's own threads only wake it; it alone asks the server (which may wait).
-  void Watch();
   bool ConnectDestination();
-  void StopWatching();
   void Process(uint32_t frames);
   int64_t FrameOf(int64_t machineNs) const;
   void Close();
@@ -67,12 +61,7 @@ class JackMidiSink : public MidiSink {
   mutable std::mutex connectedMutex_;
   std::string connectedTo_;  // guarded by connectedMutex_
   std::string destination_;
-  HostNotices* notices_ = nullptr;
-  std::thread watcher_;
-  std::mutex watchMutex_;
-  std::condition_variable watchWake_;
-  bool stopWatching_ = false;  // guarded by watchMutex_
-  bool portsChanged_ = false;  // guarded by watchMutex_
+  JackPortWatch watch_;  // with a destination: it gone, and back
   int64_t machineStartNs_ = 0;
   int64_t jackMinusMonotonicNs_ = 0;  // JACK's clock against ours, measured once
   uint32_t sampleRate_ = 48000;

@@ -19,10 +19,11 @@ struct JackMidiSource::Client {
 
 std::unique_ptr<JackMidiSource> JackMidiSource::Open(const std::string& source,
                                                      int64_t machineStartNs, MidiInQueue& queue,
-                                                     std::string& problem) {
+                                                     std::string& problem, HostNotices* notices) {
   std::unique_ptr<JackMidiSource> input(new JackMidiSource(queue));
   input->client_ = std::make_unique<Client>();
   input->machineStartNs_ = machineStartNs;
+  input->source_ = source;
   QuietenHostLibraries();
   jack_status_t status{};
   // As for the output: the program never starts a JACK server itself.
@@ -47,6 +48,7 @@ std::unique_ptr<JackMidiSource> JackMidiSource::Open(const std::string& source,
   input->relay_ = std::thread([raw = input.get()] { raw->Relay(); });
   jack_set_process_callback(client, &JackMidiSource::ProcessCallback, input.get());
   jack_on_shutdown(client, &JackMidiSource::ShutdownCallback, input.get());
+  jack_set_port_registration_callback(client, &JackPortWatch::Registration, &input->watch_);
   if (jack_activate(client) != 0) {
     problem = "JACK MIDI input is unavailable: the client could not be activated.";
     return nullptr;
@@ -54,19 +56,43 @@ std::unique_ptr<JackMidiSource> JackMidiSource::Open(const std::string& source,
   input->active_ = true;
 
   if (!source.empty()) {
-    JackPortNames ports = ListJackMidiPorts(client, JackPortIsOutput);
-    int chosen = FindMidiPort(ports.names, source, ports.aliases);
-    int result = chosen < 0 ? -1
-                            : jack_connect(client, ports.names[size_t(chosen)].c_str(),
-                                           jack_port_name(input->client_->port));
-    if (result == 0 || result == EEXIST) {
-      input->connectedTo_ = ports.names[size_t(chosen)];
-    } else {
+    if (!input->ConnectSource()) {
       problem = "JACK: no MIDI output port matching \"" + source +
                 "\" could be connected; connect it to " + input->PortName() + " yourself.";
     }
+    JackMidiSource* raw = input.get();
+    JackPortWatch::Watched watched;
+    watched.client = client;
+    watched.port = input->client_->port;
+    watched.connect = [raw] { return raw->ConnectSource(); };
+    watched.lost = [raw] {
+      std::lock_guard<std::mutex> lock(raw->connectedMutex_);
+      raw->connectedTo_.clear();
+    };
+    watched.notices = notices;
+    watched.gone = HostNotice::MidiInGone;
+    watched.back = HostNotice::MidiInBack;
+    watched.serverGone = &input->serverGone_;
+    input->watch_.Start(std::move(watched), !input->ConnectedTo().empty());
   }
   return input;
+}
+
+bool JackMidiSource::ConnectSource() {
+  JackPortNames ports = ListJackMidiPorts(client_->client, JackPortIsOutput);
+  int chosen = FindMidiPort(ports.names, source_, ports.aliases);
+  if (chosen < 0) return false;
+  const std::string& from = ports.names[size_t(chosen)];
+  int result = jack_connect(client_->client, from.c_str(), jack_port_name(client_->port));
+  if (result != 0 && result != EEXIST) return false;
+  std::lock_guard<std::mutex> lock(connectedMutex_);
+  connectedTo_ = from;
+  return true;
+}
+
+std::string JackMidiSource::ConnectedTo() const {
+  std::lock_guard<std::mutex> lock(connectedMutex_);
+  return connectedTo_;
 }
 
 JackMidiSource::JackMidiSource(MidiInQueue& queue) : queue_(queue) {}
@@ -76,6 +102,7 @@ JackMidiSource::~JackMidiSource() {
 }
 
 void JackMidiSource::Close() {
+  watch_.Stop();
   if (client_ && client_->client) {
     if (active_.exchange(false) && !serverGone_) jack_deactivate(client_->client);
     jack_client_close(client_->client);

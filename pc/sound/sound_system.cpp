@@ -57,7 +57,10 @@ class HostSoundSystem : public SoundSystem, public MidiPortChooser {
   void CloseOutputPorts();
   void RouteTo(MidiSink* sink);
   bool StartSynth(const SoundOptions& options, bool withCard = true);
-  void OpenInput(const std::string& setting);
+  // Reads MIDI from the input `setting` names; false (with `problem`) when it cannot be had or,
+  // named, its port is not there to connect.
+  bool OpenInput(const std::string& setting, std::string& problem);
+  void CloseInput();
   void MapInterfaces();
   void UnmapInterfaces();
 
@@ -98,21 +101,33 @@ HostSoundSystem::HostSoundSystem(Machine& machine, const SoundOptions& options)
   Report(problem);
   machine_.UnderInterruptLock([this] { MapInterfaces(); });
   running_ = true;
-  OpenInput(options.midiIn);
+  std::string inputProblem;
+  OpenInput(options.midiIn, inputProblem);
+  Report(inputProblem);
 }
 
-void HostSoundSystem::OpenInput(const std::string& setting) {
+bool HostSoundSystem::OpenInput(const std::string& setting, std::string& problem) {
   MidiOutChoice choice = ParseMidiIn(setting);
-  Report(choice.problem);
-  std::string problem;
-  if (choice.kind == MidiOutKind::Jack) {
-    jackIn_ =
-        JackMidiSource::Open(choice.portName, machine_.StartTimeNs(), machine_.midiIn, problem);
-  } else if (choice.kind == MidiOutKind::Alsa) {
-    alsaIn_ =
-        AlsaMidiSource::Open(choice.portName, machine_.StartTimeNs(), machine_.midiIn, problem);
+  if (!choice.problem.empty()) {
+    problem = choice.problem;
+    return false;
   }
-  Report(problem);
+  if (choice.kind == MidiOutKind::Jack) {
+    jackIn_ = JackMidiSource::Open(choice.portName, machine_.StartTimeNs(), machine_.midiIn,
+                                   problem, &machine_.notices);
+    return jackIn_ && problem.empty();
+  }
+  if (choice.kind == MidiOutKind::Alsa) {
+    alsaIn_ = AlsaMidiSource::Open(choice.portName, machine_.StartTimeNs(), machine_.midiIn,
+                                   problem, &machine_.notices);
+    return alsaIn_ != nullptr;
+  }
+  return true;  // no input: nothing to open
+}
+
+void HostSoundSystem::CloseInput() {
+  jackIn_.reset();
+  alsaIn_.reset();
 }
 
 MidiSink* HostSoundSystem::OpenOutput(const MidiOutChoice& choice, std::string& problem) {
@@ -129,7 +144,7 @@ MidiSink* HostSoundSystem::OpenOutput(const MidiOutChoice& choice, std::string& 
           JackMidiSink::Open(choice.portName, machine_.StartTimeNs(), problem, &machine_.notices);
       return jack_.get();
     case MidiOutKind::Alsa:
-      alsa_ = AlsaMidiSink::Open(choice.portName, problem);
+      alsa_ = AlsaMidiSink::Open(choice.portName, problem, &machine_.notices);
       return alsa_.get();
     case MidiOutKind::None:
       break;
@@ -181,10 +196,22 @@ std::string HostSoundSystem::SwitchOutput(const std::string& setting) {
   return problem;
 }
 
-bool HostSoundSystem::SwitchInput(const std::string&) {
-  // The input is opened at the start only: the choice waits for the next one, and the input in
-  // use stays the one this start chose.
-  return false;
+bool HostSoundSystem::SwitchInput(const std::string& setting) {
+  if (!ParseMidiIn(setting).problem.empty()) return false;
+  bool opened = false;
+  // Opening and closing ports waits on the JACK server or the sequencer: the music plays on.
+  // The old input goes first, so that the new one may take its client name.
+  machine_.WithLockReleased([&] {
+    CloseInput();
+    std::string problem;
+    opened = OpenInput(setting, problem);
+    if (opened) return;
+    CloseInput();
+    std::string again;
+    OpenInput(input_, again);
+  });
+  if (opened) input_ = setting;
+  return opened;
 }
 
 std::vector<MidiPortEntry> HostSoundSystem::ListPorts() {
@@ -263,8 +290,7 @@ std::vector<MidiPortEntry> HostSoundSystem::ListPorts() {
 
 HostSoundSystem::~HostSoundSystem() {
   // Nothing comes in once the machine is going.
-  jackIn_.reset();
-  alsaIn_.reset();
+  CloseInput();
   Silence();
   card_.reset();
   machine_.UnderInterruptLock([this] { UnmapInterfaces(); });

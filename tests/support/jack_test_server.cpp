@@ -179,4 +179,45 @@ int JackThrough::Process(jack_nframes_t frames, void* self) {
   return 0;
 }
 
+bool JackSender::Open(const char* clientName) {
+  client_ = jack_client_open(clientName, JackNoStartServer, nullptr);
+  if (!client_) return false;
+  out_ = jack_port_register(client_, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+  jack_set_process_callback(client_, &JackSender::Process, this);
+  return out_ && jack_activate(client_) == 0;
+}
+
+void JackSender::Close() {
+  if (client_) jack_client_close(client_);
+  client_ = nullptr;
+}
+
+bool JackSender::Send(std::initializer_list<uint8_t> bytes) {
+  size_t tail = tail_.load(std::memory_order_relaxed);
+  if (tail - head_.load(std::memory_order_acquire) == kCapacity || bytes.size() > 3) return false;
+  Message& message = ring_[tail % kCapacity];
+  message.length = uint8_t(bytes.size());
+  std::copy(bytes.begin(), bytes.end(), message.bytes.begin());
+  tail_.store(tail + 1, std::memory_order_release);
+  return true;
+}
+
+bool JackSender::ConnectedTo(const std::string& name) const {
+  return client_ && out_ && jack_port_connected_to(out_, name.c_str());
+}
+
+int JackSender::Process(jack_nframes_t frames, void* self) {
+  auto& sender = *static_cast<JackSender*>(self);
+  void* out = jack_port_get_buffer(sender.out_, frames);
+  jack_midi_clear_buffer(out);
+  size_t head = sender.head_.load(std::memory_order_relaxed);
+  const size_t tail = sender.tail_.load(std::memory_order_acquire);
+  for (; head != tail; ++head) {
+    const Message& message = sender.ring_[head % kCapacity];
+    if (jack_midi_event_write(out, 0, message.bytes.data(), message.length) != 0) break;
+  }
+  sender.head_.store(head, std::memory_order_release);
+  return 0;
+}
+
 }  // namespace testsupport

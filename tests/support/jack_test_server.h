@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,32 @@ class JackThrough {
   int delayFrames_ = 0;
   std::array<Held, kCapacity> held_{};
   size_t first_ = 0, end_ = 0;  // a ring, touched by the process callback only
+};
+
+// A client "NAME" with one MIDI output "out" that sends what it is given in its next cycle, as
+// a keyboard on the desk does: a source for the program's MIDI input.
+class JackSender {
+ public:
+  ~JackSender() { Close(); }
+  bool Open(const char* clientName);
+  void Close();
+  // One message of up to three bytes; false when the ring is full.
+  bool Send(std::initializer_list<uint8_t> bytes);
+  // Whether "out" is connected to the port `name` (the program has found the keyboard).
+  bool ConnectedTo(const std::string& name) const;
+
+ private:
+  struct Message {
+    uint8_t length = 0;
+    std::array<uint8_t, 3> bytes{};
+  };
+  static constexpr size_t kCapacity = 256;
+  static int Process(jack_nframes_t frames, void* self);
+
+  jack_client_t* client_ = nullptr;
+  jack_port_t* out_ = nullptr;
+  std::array<Message, kCapacity> ring_{};
+  std::atomic<size_t> head_{0}, tail_{0};  // one producer (the test), one consumer (the cycle)
 };
 
 }  // namespace testsupport

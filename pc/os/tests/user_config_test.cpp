@@ -83,6 +83,7 @@ TEST_F(UserConfigFiles, WritesWhatTheNextReadFindsAndKeepsOtherSettings) {
   EXPECT_EQ(ReadPortsConfig(directory, config), ConfigRead::Missing);
   config.out = "jack:fluidsynth:midi_00";
   config.in = "alsa:Keys:Keys MIDI 1 24:0";
+  config.recordNoteOffs = "cut";
   config.otherLines = {"later=a setting of a later version"};
   ASSERT_EQ(WritePortsConfig(directory, config), 0);
   EXPECT_EQ(fs::status(directory).permissions() & fs::perms::all, fs::perms::owner_all);
@@ -90,6 +91,7 @@ TEST_F(UserConfigFiles, WritesWhatTheNextReadFindsAndKeepsOtherSettings) {
   ASSERT_EQ(ReadPortsConfig(directory, read), ConfigRead::Read);
   EXPECT_EQ(read.out, config.out);
   EXPECT_EQ(read.in, config.in);
+  EXPECT_EQ(read.recordNoteOffs, "cut");
   EXPECT_EQ(read.otherLines, config.otherLines);
   // Nothing but the file itself is left in the directory.
   int entries = 0;

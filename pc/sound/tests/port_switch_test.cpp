@@ -1,13 +1,16 @@
 // The output switched while the program runs, through the machine's port chooser: the MIDI of
 // the MPU-401 interface moves from one JACK client to another, whole messages only, and the
-// list marks the port in use.
+// list marks the port in use. The input the same: the machine reads the new port at once.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "pc/machine.h"
+#include "pc/sound/jack_midi_sink.h"
 #include "pc/sound/sound_system.h"
 #include "tests/support/jack_test_server.h"
 
@@ -92,6 +95,74 @@ TEST(PortSwitch, TheChosenOutputTakesTheMidiFromTheNextMessageOn) {
   ASSERT_EQ(second.NoteOns().size(), 2u);
   EXPECT_EQ(second.NoteOns()[1].bytes[1], 64);
   EXPECT_EQ(InUse(*chooser, true), "jack:second:in;");
+}
+
+// Two keyboards (clients of their own with an output port each, which JACK names "notewright"
+// and "notewright-01"); the input reads the one chosen, from the switch on.
+TEST(PortSwitch, TheChosenInputIsReadAtOnce) {
+  if (!testsupport::JackTestServer::Installed()) GTEST_SKIP() << "jackd is not installed";
+  testsupport::JackTestServer server;
+  std::string error;
+  ASSERT_TRUE(server.Start("nwinswitch" + std::to_string(getpid()), 256, error)) << error;
+  testsupport::JackReceiver probe;
+  ASSERT_TRUE(probe.OpenWithin("probe", 10)) << "jackd did not come up";
+  probe.Close();
+  std::string problem;
+  auto first = JackMidiSink::Open("", 0, problem);
+  auto second = JackMidiSink::Open("", 0, problem);
+  ASSERT_TRUE(first && second) << problem;
+  const std::string firstPort = first->ClientName() + ":midi_out";
+  const std::string secondPort = second->ClientName() + ":midi_out";
+  ASSERT_NE(firstPort, secondPort);
+
+  Machine machine;
+  SoundOptions options;
+  options.midiIn = "jack:" + firstPort;
+  options.audio = false;
+  auto sound = CreateSoundSystem(machine, options);
+  ASSERT_EQ(sound->Problem(), "");
+  MidiPortChooser* chooser = sound->Ports();
+  ASSERT_NE(chooser, nullptr);
+  EXPECT_EQ(InUse(*chooser, false), "jack:" + firstPort + ";");
+  // The key of the next message the machine's input hears within a second, or -1.
+  auto heard = [&machine]() -> int {
+    MidiInEvent event;
+    for (int i = 0; i < 500; ++i) {
+      if (machine.midiIn.Pop(event)) return event.bytes[1];
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return -1;
+  };
+  MidiMessage note;
+  note.prompt = true;
+  note.length = 3;
+  note.bytes = {0x90, 60, 100};
+  first->Send(note);
+  EXPECT_EQ(heard(), 60);
+
+  machine.EnterMainFlow();
+  EXPECT_TRUE(chooser->SwitchInput("jack:" + secondPort));
+  EXPECT_TRUE(machine.MainFlowHoldsLock());
+  machine.LeaveMainFlow();
+  note.bytes[1] = 61;
+  first->Send(note);
+  EXPECT_EQ(heard(), -1);  // the old keyboard is not read any more
+  note.bytes[1] = 62;
+  second->Send(note);
+  EXPECT_EQ(heard(), 62);
+  EXPECT_EQ(InUse(*chooser, false), "jack:" + secondPort + ";");
+
+  // One that cannot be had leaves the one in use.
+  machine.EnterMainFlow();
+  EXPECT_FALSE(chooser->SwitchInput("jack:no such keyboard"));
+  EXPECT_FALSE(chooser->SwitchInput("keyboard"));
+  machine.LeaveMainFlow();
+  note.bytes[1] = 64;
+  second->Send(note);
+  EXPECT_EQ(heard(), 64);
+  EXPECT_EQ(InUse(*chooser, false), "jack:" + secondPort + ";");
+  first->Silence();
+  second->Silence();
 }
 
 // Deterministic runs play into nowhere; switching between the synthesizer's name and itself is
