@@ -50,4 +50,10 @@ void ResumePlayback(Editor& editor) {
   player.Resume();
 }
 
+void IntroduceNewOutput(Editor& editor) {
+  editor.player.trace.Reset();
+  editor.player.port.SendReverbType(editor.soundtrack.header.reverbType());
+  editor.player.port.SendChorusType(editor.soundtrack.header.chorusType());
+}
+
 }  // namespace editor

@@ -17,5 +17,9 @@ void StartPlayback(Editor& editor, int entry, uint16_t follow = 1);
 void ReadMidiClockSetting(Editor& editor);
 // F2: continues where the player stopped, when it has played this soundtrack at all.
 void ResumePlayback(Editor& editor);
+// The MIDI goes to an output that has heard nothing of this run (another port was chosen, or
+// the one in use came back as a new client): the programs and controllers go out again as the
+// next notes need them, and the song's effect types at once.
+void IntroduceNewOutput(Editor& editor);
 
 }  // namespace editor

@@ -9,6 +9,7 @@
 #include "editor/editor.h"
 #include "editor/pattern/midi_keyboard.h"
 #include "editor/pattern/note_preview.h"
+#include "editor/playback.h"
 #include "pc/dos_psp.h"
 #include "pc/os/user_config.h"
 
@@ -137,10 +138,7 @@ void UseOutput(Editor& editor, pc::MidiPortChooser& chooser, const pc::MidiPortE
   if (playing) player.Stop();
   const std::string problem = chooser.SwitchOutput(port.setting);
   if (problem.empty()) {
-    // The new output has heard none of the programs, controllers and effect types sent so far.
-    player.trace.Reset();
-    player.port.SendReverbType(editor.soundtrack.header.reverbType());
-    player.port.SendChorusType(editor.soundtrack.header.chorusType());
+    IntroduceNewOutput(editor);
   }
   if (playing) player.Resume();
   if (!problem.empty()) {

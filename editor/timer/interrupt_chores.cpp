@@ -3,6 +3,7 @@
 #include "editor/editor.h"
 #include "editor/pattern/midi_keyboard.h"
 #include "editor/pattern/note_preview.h"
+#include "editor/playback.h"
 
 namespace editor {
 
@@ -16,6 +17,8 @@ void ShowHostNotice(Editor& editor, pc::HostNotice notice) {
       editor.messages.ShowLasting({"MIDI out gone, music plays on"});
       break;
     case pc::HostNotice::MidiOutBack:
+      // A synthesizer started again has forgotten the instruments and the effect types.
+      IntroduceNewOutput(editor);
       editor.messages.Show({"MIDI out back"});
       break;
     case pc::HostNotice::MidiInGone:

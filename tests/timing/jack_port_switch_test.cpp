@@ -4,22 +4,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <string>
-#include <thread>
-#include <utility>
 
 #include "editor/editor.h"
 #include "editor/playback.h"
-#include "editor/session/startup.h"
-#include "editor/structure/main_screen.h"
 #include "editor/structure/structure_loop.h"
-#include "pc/dos_api/dos_calls.h"
-#include "pc/host/host_session.h"
-#include "tests/support/jack_test_server.h"
+#include "tests/timing/jack_editor_rig.h"
 #include "ui/tests/test_support.h"
 
 namespace timing {
@@ -27,29 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Receiver = testsupport::JackReceiver;
-
-// One interrupt a period, in step with the clock the JACK sink maps machine time onto.
-void PlayTicks(pc::Machine& machine, int ticks) {
-  for (int i = 0; i < ticks; ++i) {
-    machine.FireTimerInterrupt();
-    std::this_thread::sleep_for(std::chrono::microseconds(27465));
-  }
-}
-
-// Notes still sounding after everything the receiver got: (channel, key) pairs.
-std::set<std::pair<int, int>> Sounding(const Receiver& receiver) {
-  std::set<std::pair<int, int>> sounding;
-  for (int i = 0; i < receiver.Count(); ++i) {
-    const Receiver::Event& event = receiver.At(i);
-    const int kind = event.bytes[0] & 0xF0, channel = event.bytes[0] & 0x0F;
-    if (kind == 0x90 && event.bytes[2] != 0) sounding.insert({channel, event.bytes[1]});
-    if (kind == 0x80 || (kind == 0x90 && event.bytes[2] == 0))
-      sounding.erase({channel, event.bytes[1]});
-    if (kind == 0xB0 && event.bytes[1] == 123)
-      std::erase_if(sounding, [&](const auto& note) { return note.first == channel; });
-  }
-  return sounding;
-}
 
 bool ProgramChangeAmong(const Receiver& receiver) {
   for (int i = 0; i < receiver.Count(); ++i)
@@ -72,10 +41,7 @@ TEST(JackPortSwitch, TheWindowMovesThePlayingMusicToTheChosenClient) {
   config.dos.echoToStdout = false;
   config.dos.environment = {"XDG_CONFIG_HOME=" + home.string()};
   pc::HostSession session(std::move(config), nullptr);
-  pc::SoundOptions options;
-  options.midiOut = "jack:first:in";
-  options.audio = false;
-  session.StartDevices(options);
+  session.StartDevices(JackMidiOptions("jack:first:in"));
   pc::Machine& machine = session.machine();
   ASSERT_NE(session.sound()->Ports(), nullptr);
   machine.portChooser = session.sound()->Ports();
@@ -84,22 +50,7 @@ TEST(JackPortSwitch, TheWindowMovesThePlayingMusicToTheChosenClient) {
 
   {
     editor::Editor editor(machine);
-    pc::dos::Resize(machine.dos, machine.dos.PspSegment(), machine.dos.Config().imageParagraphs);
-    ASSERT_NE(editor.player.port.Init(0x330), player::MpuPort::kInitFailed);
-    editor.stage = editor::StartupStage::PortReady;
-    editor::SetupTextScreen(editor);
-    editor::DrawMainFrames(editor);
-    ASSERT_TRUE(editor.timer.TimerInstall());
-    editor.stage = editor::StartupStage::TimerRunning;
-    editor::NewSong(editor);
-    editor.stage = editor::StartupStage::SongReady;
-    // A note on every row of track 1, with an instrument that is not the first.
-    editor.edits.AllocatePattern(editor.toolkit.Guard());
-    editor.edits.BeginAction(editor::EditAction::Note);
-    for (int row = 0; row < 64; ++row) editor.edits.SetNote(0, 0, row, uint8_t(49 + row % 5));
-    editor.edits.SetTrackSetting(song::TrackSetting::Instrument, 0, 0, 40);
-    editor.edits.SetOrderEntry(0, 0);
-    editor.edits.EndAction();
+    ASSERT_TRUE(StartEditorWithRowSong(editor));
 
     editor::StartPlayback(editor, 0, 1);
     PlayTicks(machine, 40);
