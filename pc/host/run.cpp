@@ -18,6 +18,7 @@
 #include "pc/machine.h"
 #include "pc/os/console.h"
 #include "pc/sdl/window_open.h"
+#include "pc/term/terminal_frontend.h"
 
 extern char** environ;
 
@@ -42,6 +43,34 @@ bool ShellInTerminalWindow(bool byDefault) {
   if (choice == "1") return true;
   if (choice == "0") return false;
   return byDefault;
+}
+
+// Where the program is shown, from NOTEWRIGHT_FRONTEND: "terminal" the terminal it runs in
+// (the launcher's --terminal), "window" a window alone; otherwise a window, or the terminal
+// when no window can open and standard input and output are one.
+enum class Display { Window, Terminal, WindowOrTerminal };
+
+bool InTerminal() {
+  return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
+}
+
+Display ChosenDisplay() {
+  const std::string choice = Variable("NOTEWRIGHT_FRONTEND");
+  if (choice == "terminal") return Display::Terminal;
+  if (choice == "window" || !InTerminal()) return Display::Window;
+  // With no display in the environment at all the terminal is known to be the one now, so the
+  // DOS text output never scribbles over its page.
+  return NoDisplayInEnvironment() ? Display::Terminal : Display::WindowOrTerminal;
+}
+
+std::unique_ptr<Frontend> OpenFrontend(Display display, Machine& machine, std::string& error) {
+  if (display == Display::Terminal) return OpenTerminalFrontend(machine, error);
+  std::unique_ptr<Frontend> window = OpenWindowFrontend(machine, error);
+  if (window || display == Display::Window) return window;
+  std::string terminalError;
+  std::unique_ptr<Frontend> terminal = OpenTerminalFrontend(machine, terminalError);
+  if (!terminal) error += "; " + terminalError;
+  return terminal;
 }
 
 // SIGTERM, SIGHUP or Ctrl+C in the program's terminal end it as closing the window does: the
@@ -107,6 +136,9 @@ void HoldFinalScreen(Machine& machine, Frontend& window) {
 // The part of a run that owns the machine: everything is torn down in reverse order of
 // construction once the program has ended, whichever way it ended.
 int RunOnMachine(const ProgramInfo& info, MachineConfig config, Frontend* driver) {
+  const Display display = ChosenDisplay();
+  // The terminal shows the page; text the program prints would land in the middle of it.
+  if (!driver && display == Display::Terminal) config.dos.echoToStdout = false;
   bool deterministic = config.deterministic;
   HostSession session(std::move(config), [&info](const std::string& line) {
     std::fprintf(stderr, "%s: %s\n", info.name, line.c_str());
@@ -133,9 +165,12 @@ int RunOnMachine(const ProgramInfo& info, MachineConfig config, Frontend* driver
     machine->midiLog.Enable(true);
   } else {
     std::string error;
-    window = OpenWindowFrontend(*machine, error);
+    window = OpenFrontend(display, *machine, error);
     if (!window) {
-      std::fprintf(stderr, "%s: cannot open a window: %s\n", info.name, error.c_str());
+      std::fprintf(stderr, "%s: %s: %s\n", info.name,
+                   display == Display::Terminal ? "cannot draw in the terminal"
+                                                : "cannot open a window",
+                   error.c_str());
       return 1;
     }
     machine->SetFrontend(window.get());
