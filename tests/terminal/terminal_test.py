@@ -30,8 +30,9 @@ def fail(message):
 
 
 class Tmux:
-    def __init__(self, work):
-        self.socket = os.path.join(work, "tmux.sock")
+    def __init__(self, work, name="tmux"):
+        # A server a run: one started on the socket of one just killed may find it half gone.
+        self.socket = os.path.join(work, name + ".sock")
         self.env = dict(os.environ, TMUX_TMPDIR=work)
         self.env.pop("TMUX", None)
 
@@ -63,6 +64,14 @@ def wait_for(what, condition, tmux):
             return
         time.sleep(0.1)
     fail("%s within %d s; the pane shows:\n%s" % (what, WAIT_S, tmux.capture()))
+
+
+def settled(tmux):
+    """No change for half a second: the screen a key leads to is drawn whole (the splash, for
+    one, fades out over several frames)."""
+    before = tmux.capture(colours=True)
+    time.sleep(0.5)
+    return tmux.capture(colours=True) == before
 
 
 def driver_dump(editor, work, environment):
@@ -143,6 +152,7 @@ def main():
             # highlight changes colours alone).
             wait_for("the screen to answer " + key,
                      lambda: tmux.capture(colours=True) != before, tmux)
+            wait_for("the screen to settle after " + key, lambda: settled(tmux), tmux)
         wait_for("the driver's screen", lambda: lines(tmux.capture()) == expected, tmux)
         print("the pane shows the driver's dump after %s" % " ".join(k for k, _ in KEYS))
 
@@ -165,7 +175,7 @@ def main():
         for name, status in (("SIGTERM", 143), ("SIGSEGV", 139)):
             if name == "SIGSEGV":
                 tmux.stop()
-                tmux = Tmux(work)
+                tmux = Tmux(work, name)
                 pid = start_editor(tmux, editor, work, environment)
                 wait_for("the splash", lambda: "\u2580" * 20 in tmux.capture(), tmux)
             os.kill(pid, getattr(signal, name))
