@@ -25,7 +25,8 @@ struct LauncherRequest {
 
 // Reads the words. A word that ends in ".TRK" (any case) or names an existing file is the
 // soundtrack; a word that starts with "/" is an editor option ("/MIDI330", "/gm", even run
-// together); --terminal asks for the terminal front-end; anything else is refused, with a hint when it is close to a command's name.
+// together); --terminal asks for the terminal front-end; anything else is refused, with a hint when
+// it is close to a command's name.
 LauncherRequest ParseLauncherWords(const std::vector<std::string>& words);
 
 // The closest of the command names to `word` within two edits, or "".

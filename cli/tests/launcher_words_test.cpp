@@ -1,10 +1,11 @@
 // `notewright` without a tool's name: help, the version, typos and soundtracks, as a user types
 // them, with the first line each prints and the exit status.
+#include "cli/launcher_words.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "cli/launcher_words.h"
 #include "test_song.h"
 
 namespace cli::testing {

@@ -167,10 +167,10 @@ int RunOnMachine(const ProgramInfo& info, MachineConfig config, Frontend* driver
     std::string error;
     window = OpenFrontend(display, *machine, error);
     if (!window) {
-      std::fprintf(stderr, "%s: %s: %s\n", info.name,
-                   display == Display::Terminal ? "cannot draw in the terminal"
-                                                : "cannot open a window",
-                   error.c_str());
+      std::fprintf(
+          stderr, "%s: %s: %s\n", info.name,
+          display == Display::Terminal ? "cannot draw in the terminal" : "cannot open a window",
+          error.c_str());
       return 1;
     }
     machine->SetFrontend(window.get());

@@ -28,7 +28,8 @@ int SquaredDistance(int r, int g, int b, int r2, int g2, int b2) {
 }  // namespace
 
 TerminalColours TerminalColoursFor(const char* colorterm, int terminfoColours) {
-  if (colorterm && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0)) {
+  if (colorterm &&
+      (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0)) {
     return TerminalColours::Direct;
   }
   if (terminfoColours >= (1 << 24)) return TerminalColours::Direct;

@@ -75,7 +75,7 @@ class TerminalFrontend : public Frontend {
   std::string output_;
   bool shownBlink_ = false;
   bool dirty_ = true;
-  int columns_ = 0, rows_ = 0;  // the terminal's size
+  int columns_ = 0, rows_ = 0;                                   // the terminal's size
   int messageColumns_ = 0, messageRows_ = 0, messageNeeds_ = 0;  // the too-small message shown
   bool open_ = false;
   bool childRunning_ = false;
