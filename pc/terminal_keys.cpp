@@ -25,11 +25,11 @@ using Kind = TerminalKeyEvent::Kind;
 constexpr char kEsc = 0x1B;
 
 // The stand-ins, in the order the README lists them.
-constexpr std::array<TerminalKeyAlternative, 14> kAlternatives{{
+constexpr std::array<TerminalKeyAlternative, 13> kAlternatives{{
     {{NamedKey::None, 'j', kCtrl},
      {NamedKey::Enter, 0, kCtrl},
      false,
-     "most terminals send Ctrl+Enter as Enter; Ctrl+J sends the line feed Ctrl+Enter stands for"},
+     "most terminals send Ctrl+Enter as Enter"},
     {{NamedKey::Ins, 0, kAlt},
      {NamedKey::Ins, 0, kLeftShift},
      false,
@@ -78,11 +78,6 @@ constexpr std::array<TerminalKeyAlternative, 14> kAlternatives{{
      {NamedKey::F2, 0, kLeftShift},
      true,
      "rxvt and the linux console send Shift+F2 as F12"},
-    // Listed for the README; the decoder handles it apart, as it queues no key.
-    {kAltLatchKey,
-     {NamedKey::None, 0, kAlt},
-     true,
-     "holds Alt down until pressed again (the music runs fast), where no key release is told"},
 }};
 
 bool Same(const KeyPress& a, const KeyPress& b) {
@@ -173,6 +168,14 @@ Stroke WithAlt(Stroke s) {
   s.heldFlags |= kAlt;
   if (UsShifted(s.character)) s.heldFlags |= kLeftShift;
   s.usPosition = 0;
+  return s;
+}
+
+// A key of the keypad that types a character: its place is its own, and it needs no Shift.
+Stroke KeypadCharacter(char c) {
+  Stroke s;
+  s.character = c;
+  s.usPosition = c;
   return s;
 }
 
@@ -290,7 +293,7 @@ std::optional<Stroke> KeypadKey(int code) {
       NamedKey::PgDn, NamedKey::Home,  NamedKey::End, NamedKey::Ins,  NamedKey::Del};
   if (index < int(kCharacters.size())) {
     char c = kCharacters[size_t(index)];
-    s = c == '\n' ? Named(NamedKey::Enter) : Typed(c);
+    s = c == '\n' ? Named(NamedKey::Enter) : KeypadCharacter(c);
   } else {
     s = Named(kNavigation[size_t(index) - kCharacters.size()]);
   }
@@ -366,7 +369,6 @@ namespace {
 
 using Csi = TerminalKeyDecoder::Csi;
 
-constexpr size_t kLongestSequence = 64;
 constexpr size_t kLongestString = 4096;
 
 }  // namespace
@@ -501,10 +503,10 @@ size_t TerminalKeyDecoder::ParseSs3(std::string_view bytes, bool final,
     } else if (c == 'M') {
       s = Named(NamedKey::Enter);
     } else if (c == 'X') {
-      s = Typed('=');
+      s = KeypadCharacter('=');
     } else if (c >= 'j' && c <= 'y') {
       // The keypad in application mode: * + , - . / and the digits.
-      s = Typed(char(c - 'j' + '*'));
+      s = KeypadCharacter(char(c - 'j' + '*'));
     }
     if (s) Emit(*s, out);
     return i + 1;
@@ -534,7 +536,6 @@ size_t TerminalKeyDecoder::ParseCsi(std::string_view bytes, bool final,
   int part = 0;
   for (; i < bytes.size(); ++i) {
     char c = bytes[i];
-    if (i > kLongestSequence) return i;
     if (c >= '0' && c <= '9') {
       if (csi.count == 0) csi.count = 1;
       if (csi.count > Csi::kParams) continue;
@@ -565,6 +566,7 @@ size_t TerminalKeyDecoder::ParseCsi(std::string_view bytes, bool final,
     break;
   }
   if (csi.final == 0) {
+    if (bytes.size() > kLongestString) return bytes.size();  // no terminal sends such
     if (!final) return 0;
     if (bytes.size() > 2) return bytes.size();  // a cut-off sequence, not typing
     Emit(WithAlt(Typed('[')), out);
@@ -839,7 +841,6 @@ void TerminalKeyDecoder::Emit(Stroke s, std::vector<TerminalKeyEvent>& out) {
   char usPosition = s.usPosition;
   for (const TerminalKeyAlternative& alternative : kAlternatives) {
     if (s.placeOnly || (alternative.withoutKitty && kittyReleases_)) continue;
-    if (alternative.means.key == NamedKey::None && alternative.means.character == 0) continue;
     if (!Same(press, alternative.typed)) continue;
     press = alternative.means;
     keystrokeFlags = alternative.means.modifiers;

@@ -42,7 +42,7 @@ struct TerminalKeyEvent {
 // A key that stands in for a combination a terminal keeps for itself (Shift+Ins pastes,
 // Shift+PgUp scrolls back) or cannot send apart from another (Ctrl+Enter is Enter, Shift+F1 is
 // F11 on rxvt and the linux console). Each `typed` key has no meaning of its own in the editor,
-// so taking it for `means` changes nothing else.
+// so taking it for `means` changes nothing else. The README's "Keys in a terminal" lists them.
 struct TerminalKeyAlternative {
   KeyPress typed;
   KeyPress means;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -401,6 +403,370 @@ TEST(TerminalKeyTable, EveryKeyDecodesToTheWindowsPair) {
       EXPECT_EQ(events[0].key.hostKey != 0, encoding.kitty);
     }
     EXPECT_EQ(checked, int(all.size()));
+  }
+}
+
+}  // namespace
+}  // namespace pc
+
+namespace pc {
+namespace {
+
+struct Sequence {
+  const char* what;
+  std::string bytes;
+  std::string pairs;  // what the decoder gives, as PairsOf writes it
+};
+
+void CheckAll(const std::vector<Sequence>& cases, bool kitty = false) {
+  for (const Sequence& c : cases) {
+    SCOPED_TRACE(c.what);
+    TerminalKeyDecoder decoder = kitty ? KittyDecoder() : TerminalKeyDecoder();
+    EXPECT_EQ(PairsOf(Decode(decoder, c.bytes)), c.pairs);
+  }
+}
+
+std::string P(KeyPress press) {
+  return Expected(press);
+}
+
+TEST(TerminalKeyDecoder, OtherTerminalsSequences) {
+  const KeyPress shiftUp{NamedKey::Up, 0, kShift}, ctrlUp{NamedKey::Up, 0, kCtrl};
+  CheckAll({
+      {"rxvt Home and End", kCsi + "7~" + kCsi + "8~",
+       P({NamedKey::Home}) + " " + P({NamedKey::End})},
+      {"rxvt Shift+Ins", kCsi + "2$", P({NamedKey::Ins, 0, kShift})},
+      {"rxvt Ctrl+F1", kCsi + "11^", P({NamedKey::F1, 0, kCtrl})},
+      {"rxvt Ctrl+Shift+F3", kCsi + "13@", P({NamedKey::F3, 0, kCtrl | kShift})},
+      {"rxvt Shift+Up", kCsi + "a", P(shiftUp)},
+      {"rxvt Ctrl+Up", "\x1bOa", P(ctrlUp)},
+      {"rxvt Alt+F5", "\x1b" + kCsi + "15~", P({NamedKey::F5, 0, kAlt})},
+      {"rxvt Alt+Up, the stand-in for Shift+Up", "\x1b" + kCsi + "A", P(shiftUp)},
+      {"rxvt Shift+F11", kCsi + "23$", P({NamedKey::F11, 0, kShift})},
+      {"rxvt and linux Shift+F3 .. Shift+F10 as F13 .. F20", kCsi + "25~" + kCsi + "34~",
+       P({NamedKey::F3, 0, kShift}) + " " + P({NamedKey::F10, 0, kShift})},
+      {"linux F1 and F5", kCsi + "[A" + kCsi + "[E", P({NamedKey::F1}) + " " + P({NamedKey::F5})},
+      {"VT220 Home, End, F1", kCsi + "1~" + kCsi + "4~" + kCsi + "11~",
+       P({NamedKey::Home}) + " " + P({NamedKey::End}) + " " + P({NamedKey::F1})},
+      {"application cursor keys", "\x1bOA\x1bOH", P({NamedKey::Up}) + " " + P({NamedKey::Home})},
+      {"old xterm Shift+F1", "\x1bO2P", P({NamedKey::F1, 0, kShift})},
+      {"application keypad", "\x1bOM\x1bOp\x1bOk",
+       P({NamedKey::Enter}) + " " + P({NamedKey::None, '0'}) + " " + P({NamedKey::None, '+'})},
+      {"ESC prefix",
+       "\x1b"
+       "a\x1b"
+       "A\x1b\x7f",
+       P({NamedKey::None, 'a', kAlt}) + " " + P({NamedKey::None, 'a', kAlt | kShift}) + " " +
+           P({NamedKey::Backspace, 0, kAlt})},
+      {"Backspace as ^H", "\x08", P({NamedKey::Backspace})},
+      {"xterm Shift+F3 is no cursor report", kCsi + "1;2R", P({NamedKey::F3, 0, kShift})},
+      {"Shift+Tab with modifiers", kCsi + "1;3Z", P({NamedKey::Tab, 0, kAlt | kShift})},
+  });
+}
+
+TEST(TerminalKeyDecoder, RepliesAndGarbageGiveNoKeyAndKeepTheNext) {
+  const std::string a = P({NamedKey::None, 'a'});
+  CheckAll({
+      {"primary device attributes", kCsi + "?62;22;52ca", a},
+      {"secondary device attributes", kCsi + ">1;4000;29ca", a},
+      {"cursor position report", kCsi + "24;80Ra", a},
+      {"kitty flags", kCsi + "?0ua", a},
+      {"mode report", kCsi + "?2026;2$ya", a},
+      {"modifyOtherKeys report", kCsi + ">4;2ma", a},
+      {"focus in", kCsi + "Ia", a},
+      {"OSC reply ended by BEL",
+       "\x1b]11;rgb:0000/0000/0000\x07"
+       "a",
+       a},
+      {"OSC reply ended by ST", "\x1b]10;rgb:ffff/ffff/ffff\x1b\\a", a},
+      {"DCS reply", "\x1bP>|xterm(390)\x1b\\a", a},
+      {"unknown CSI", kCsi + "99xa", a},
+      {"unknown tilde number", kCsi + "99~a", a},
+      {"unknown kitty key (Caps Lock)", kCsi + "57358ua", a},
+      {"kitty key beyond the PC keyboard (F13)", kCsi + "57376ua", a},
+      {"CSI cut by a control byte", kCsi + "1;\x01", P({NamedKey::None, 'a', kCtrl})},
+      {"CSI cut by a key's ESC", kCsi + "1;5\x1b[A", P({NamedKey::Up})},
+      {"overlong CSI", kCsi + std::string(100, '1') + "~a", a},
+      {"invalid UTF-8", "\xff\xc3(a", "28/0A " + a},
+      {"UTF-8 beyond ASCII (no place known)",
+       "\xc3\xb6"
+       "a",
+       a},
+      {"SGR mouse report", kCsi + "<0;10;5Ma", a},
+  });
+}
+
+TEST(TerminalKeyDecoder, EveryByteBoundaryDecodesTheSame) {
+  const std::string stream = kCsi + "?31u" + kCsi + "?62c" +
+                             "a\x1b"
+                             "b" +
+                             kCsi + "1;5A" + kCsi + "97;2:1;65u" + kCsi + "57441;2u" + kCsi +
+                             "97;2:3u" + kCsi + "57441;1:3u" + "\xc3\xb6" + kCsi + "27;5;13~" +
+                             "\x1bOP" + kCsi + "2;3~" + kCsi + "200~x\n" + kCsi + "201~" +
+                             "\x1b]11;rgb:0/0/0\x07" + kCsi + "[B" + "\r";
+  TerminalKeyDecoder whole;
+  const Events expected = Decode(whole, stream);
+  ASSERT_EQ(expected.size(), 14u) << PairsOf(expected);
+  auto same = [&](const Events& got) {
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].kind, expected[i].kind) << i;
+      EXPECT_EQ(Pair(got[i].key), Pair(expected[i].key)) << i;
+      EXPECT_EQ(got[i].key.heldFlags, expected[i].key.heldFlags) << i;
+      EXPECT_EQ(got[i].key.hostKey, expected[i].key.hostKey) << i;
+      EXPECT_EQ(got[i].shiftFlags, expected[i].shiftFlags) << i;
+    }
+  };
+  for (size_t split = 1; split < stream.size(); ++split) {
+    SCOPED_TRACE("split at " + std::to_string(split));
+    TerminalKeyDecoder decoder;
+    Events got;
+    decoder.Feed(std::string_view(stream).substr(0, split), got);
+    decoder.Feed(std::string_view(stream).substr(split), got);
+    decoder.Flush(got);
+    same(got);
+  }
+  TerminalKeyDecoder byByte;
+  Events got;
+  for (char c : stream) byByte.Feed(std::string_view(&c, 1), got);
+  byByte.Flush(got);
+  same(got);
+}
+
+TEST(TerminalKeyDecoder, LoneEscapeWaitsForTheFlush) {
+  TerminalKeyDecoder decoder;
+  Events out;
+  decoder.Feed("\x1b", out);
+  EXPECT_TRUE(out.empty());
+  EXPECT_TRUE(decoder.Waiting());
+  decoder.Flush(out);
+  EXPECT_FALSE(decoder.Waiting());
+  EXPECT_EQ(PairsOf(out), P({NamedKey::Esc}));
+  CheckAll({
+      {"ESC [ alone is Alt+[", "\x1b[", P({NamedKey::None, '[', kAlt})},
+      {"ESC O alone is Alt+O", "\x1bO", P({NamedKey::None, 'O', kAlt})},
+      {"ESC P alone is Alt+P", "\x1bP", P({NamedKey::None, 'P', kAlt})},
+      {"two ESC are Alt+Esc", "\x1b\x1b", P({NamedKey::Esc, 0, kAlt})},
+      {"a cut-off sequence is dropped", "\x1b[1;5", ""},
+      {"an unfinished string is Alt and typing", "\x1b]ab",
+       P({NamedKey::None, ']', kAlt}) + " " + P({NamedKey::None, 'a'}) + " " +
+           P({NamedKey::None, 'b'})},
+  });
+}
+
+TEST(TerminalKeyDecoder, CursorReportIsTakenWhenDue) {
+  TerminalKeyDecoder decoder;
+  decoder.ExpectCursorReport();
+  EXPECT_EQ(PairsOf(Decode(decoder, kCsi + "1;2R" + kCsi + "1;2R")), P({NamedKey::F3, 0, kShift}));
+}
+
+TEST(TerminalKeyDecoder, KittyRepeatsAndReleasesNameTheSameKey) {
+  struct Case {
+    const char* what;
+    std::string press, repeat, release;
+  };
+  const Case cases[] = {
+      {"letter", kCsi + "97u", kCsi + "97;1:2u", kCsi + "97;1:3u"},
+      {"letter with Shift; let go after Shift", kCsi + "97;2;65u", kCsi + "97;2:2;65u",
+       kCsi + "97;1:3u"},
+      {"arrow", kCsi + "A", kCsi + "1;1:2A", kCsi + "1;1:3A"},
+      {"F5", kCsi + "15~", kCsi + "15;1:2~", kCsi + "15;1:3~"},
+      {"Enter", kCsi + "13u", kCsi + "13;1:2u", kCsi + "13;1:3u"},
+      {"keypad 8", kCsi + "57407u", kCsi + "57407;1:2u", kCsi + "57407;1:3u"},
+  };
+  std::vector<uint16_t> hostKeys;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TerminalKeyDecoder decoder = KittyDecoder();
+    Events press = Decode(decoder, c.press), repeat = Decode(decoder, c.repeat),
+           release = Decode(decoder, c.release);
+    ASSERT_EQ(press.size(), 1u);
+    ASSERT_EQ(repeat.size(), 1u);
+    ASSERT_EQ(release.size(), 1u);
+    EXPECT_EQ(press[0].kind, Kind::Press);
+    EXPECT_EQ(repeat[0].kind, Kind::Repeat);
+    EXPECT_EQ(release[0].kind, Kind::Release);
+    EXPECT_EQ(Pair(repeat[0].key), Pair(press[0].key));
+    EXPECT_NE(press[0].key.hostKey, 0);
+    EXPECT_LT(press[0].key.hostKey, 1024);
+    EXPECT_EQ(repeat[0].key.hostKey, press[0].key.hostKey);
+    EXPECT_EQ(release[0].key.hostKey, press[0].key.hostKey);
+    EXPECT_TRUE(release[0].flagsKnown);
+    EXPECT_EQ(release[0].shiftFlags, 0);
+    hostKeys.push_back(press[0].key.hostKey);
+  }
+  // One physical key per case, none shared but by the letter pressed with and without Shift.
+  EXPECT_EQ(hostKeys[0], hostKeys[1]);
+  std::sort(hostKeys.begin(), hostKeys.end());
+  EXPECT_EQ(std::unique(hostKeys.begin(), hostKeys.end()) - hostKeys.begin(), 5);
+
+  // Without the kitty protocol's answer no release will come: no key number.
+  TerminalKeyDecoder plain;
+  Events press = Decode(plain, kCsi + "97u");
+  ASSERT_EQ(press.size(), 1u);
+  EXPECT_EQ(press[0].key.hostKey, 0);
+  EXPECT_FALSE(press[0].flagsKnown);
+}
+
+TEST(TerminalKeyDecoder, LoneModifierKeysTellTheHeldFlags) {
+  // Terminals differ in whether a modifier key's own event counts it (kitty says yes on the
+  // press and no on the release; others send it the other way round or not at all).
+  struct Step {
+    std::string bytes;
+    uint8_t flags;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"left Shift", {{kCsi + "57441;2u", kLeftShift}, {kCsi + "57441;1:3u", 0}}},
+      {"left Shift, own bit the other way round",
+       {{kCsi + "57441;1u", kLeftShift}, {kCsi + "57441;2:3u", 0}}},
+      {"both Shifts, the left let go first",
+       {{kCsi + "57441;2u", kLeftShift},
+        {kCsi + "57447;2u", kLeftShift | kRightShift},
+        {kCsi + "57441;2:3u", kRightShift},
+        {kCsi + "97;2;65u", kRightShift},
+        {kCsi + "57447;1:3u", 0}}},
+      {"Alt held alone, then Ctrl",
+       {{kCsi + "57443;3u", kAlt},
+        {kCsi + "57443;3:2u", kAlt},
+        {kCsi + "57442;7u", kAlt | kCtrl},
+        {kCsi + "57443;5:3u", kCtrl},
+        {kCsi + "57442;1:3u", 0}}},
+      {"right Alt and right Ctrl", {{kCsi + "57449;3u", kAlt}, {kCsi + "57448;7u", kAlt | kCtrl}}},
+      {"Super changes nothing", {{kCsi + "57444;9u", 0}}},
+      {"a key tells the flags where a release was lost",
+       {{kCsi + "57441;2u", kLeftShift}, {kCsi + "97u", 0}, {kCsi + "98;2u", kLeftShift}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TerminalKeyDecoder decoder = KittyDecoder();
+    for (const Step& step : c.steps) {
+      Events events = Decode(decoder, step.bytes);
+      ASSERT_EQ(events.size(), 1u);
+      EXPECT_TRUE(events[0].flagsKnown);
+      EXPECT_EQ(events[0].shiftFlags, step.flags) << step.bytes.substr(1);
+      if (events[0].kind == Kind::Modifiers) {
+        EXPECT_EQ(events[0].key.character, 0);
+        EXPECT_EQ(events[0].key.scan, 0);
+      } else {
+        EXPECT_EQ(events[0].key.heldFlags, step.flags);
+      }
+    }
+  }
+}
+
+TEST(TerminalKeyDecoder, F4HoldsAltWhereNoReleaseIsTold) {
+  TerminalKeyDecoder plain;
+  Events on = Decode(plain, "\x1bOS"), key = Decode(plain, "a"), off = Decode(plain, "\x1bOS");
+  ASSERT_EQ(on.size(), 1u);
+  EXPECT_EQ(on[0].kind, Kind::Modifiers);
+  EXPECT_TRUE(on[0].flagsKnown);
+  EXPECT_EQ(on[0].shiftFlags, kAlt);
+  ASSERT_EQ(key.size(), 1u);
+  EXPECT_FALSE(key[0].flagsKnown);  // the held Alt stays
+  ASSERT_EQ(off.size(), 1u);
+  EXPECT_EQ(off[0].shiftFlags, 0);
+  // With the kitty protocol Alt is held for real, and F4 is F4.
+  TerminalKeyDecoder kitty = KittyDecoder();
+  EXPECT_EQ(PairsOf(Decode(kitty, kCsi + "S")), P({NamedKey::F4}));
+}
+
+TEST(TerminalKeyDecoder, LeavingTheTerminalLetsTheHeldKeysGo) {
+  TerminalKeyDecoder decoder = KittyDecoder();
+  Events down =
+      Decode(decoder, kCsi + "57443;3u" + kCsi + "97;3u" + kCsi + "98;3u" + kCsi + "98;3:3u");
+  ASSERT_EQ(down.size(), 4u);
+  const uint16_t a = down[1].key.hostKey;
+  Events out = Decode(decoder, kCsi + "O");
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0].kind, Kind::Release);
+  EXPECT_EQ(out[0].key.hostKey, a);
+  EXPECT_EQ(out[1].kind, Kind::Modifiers);
+  EXPECT_TRUE(out[1].flagsKnown);
+  EXPECT_EQ(out[1].shiftFlags, 0);
+}
+
+TEST(TerminalKeyDecoder, PastedLineEndsAreEnter) {
+  CheckAll({
+      {"pasted", kCsi + "200~x\ny\r" + kCsi + "201~",
+       P({NamedKey::None, 'x'}) + " " + P({NamedKey::Enter}) + " " + P({NamedKey::None, 'y'}) +
+           " " + P({NamedKey::Enter})},
+      {"typed", "\n", P({NamedKey::Enter, 0, kCtrl})},
+      {"after the paste", kCsi + "200~" + kCsi + "201~\n", P({NamedKey::Enter, 0, kCtrl})},
+  });
+}
+
+TEST(TerminalKeyDecoder, KittyTellsTheLayoutsCharacterAndTheKeysPlace) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string pairs;
+    char usPosition;
+  };
+  const Case cases[] = {
+      // German layout: the key in the US 'y' place types 'z'.
+      {"letter of another layout", kCsi + "122::121;1;122u", P({NamedKey::None, 'z'}), 'y'},
+      {"beyond ASCII: its place alone", kCsi + "246::59;1;246u", "00/00", ';'},
+      {"beyond ASCII with Alt: the US key", kCsi + "246::59;3u", P({NamedKey::None, ';', kAlt}), 0},
+      // French layout: the digit row types digits with Shift.
+      {"shifted digit of another layout", kCsi + "38:49:49;2;49u", P({NamedKey::None, '1'}), '1'},
+      {"beyond ASCII on the digit row types nothing", kCsi + "233::50;1;233u", "", 0},
+      {"beyond ASCII, place unknown", kCsi + "246;1;246u", "", 0},
+      {"the shifted key when there is no text", kCsi + "49:33;2u", P({NamedKey::None, '!'}), '1'},
+      {"the keypad's * is its own place", kCsi + "57411;1;42u", P({NamedKey::None, '*'}), '*'},
+      {"the keypad's Up", kCsi + "57419u", P({NamedKey::Up}), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TerminalKeyDecoder decoder = KittyDecoder();
+    Events events = Decode(decoder, c.bytes);
+    EXPECT_EQ(PairsOf(events), c.pairs);
+    if (events.size() == 1) {
+      EXPECT_EQ(events[0].key.usPosition, c.usPosition);
+    }
+  }
+}
+
+// Each mode KeyboardModesOn sets, KeyboardModesOff sets back.
+TEST(TerminalKeyModes, OffUndoesOn) {
+  const std::string on(KeyboardModesOn()), off(KeyboardModesOff());
+  auto has = [](const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+  };
+  EXPECT_TRUE(has(on, kCsi + ">31u")) << "kitty flags: disambiguate, events, alternates, all, text";
+  EXPECT_TRUE(has(off, kCsi + "<u"));
+  EXPECT_TRUE(has(on, kCsi + ">4;2m"));
+  EXPECT_TRUE(has(off, kCsi + ">4m"));
+  for (const char* mode : {"?2004", "?1004"}) {
+    EXPECT_EQ(has(on, kCsi + mode + "h"), has(off, kCsi + mode + "l")) << mode;
+  }
+  // The queries come last, the device attributes after the kitty query: its answer ends the
+  // kitty answer, so that a terminal that sends none is known once it arrives.
+  EXPECT_LT(on.find(kCsi + "?u"), on.find(kCsi + "c"));
+  EXPECT_EQ(on.substr(on.size() - 3), kCsi + "c");
+
+  // The answers of a terminal that knows neither, and of one that speaks the kitty protocol.
+  TerminalKeyDecoder neither, kitty;
+  EXPECT_TRUE(Decode(neither, kCsi + "?1;2c").empty());
+  EXPECT_FALSE(neither.KittyProtocol());
+  EXPECT_TRUE(Decode(kitty, kCsi + "?31u" + kCsi + "?62;22c").empty());
+  EXPECT_TRUE(kitty.KittyProtocol());
+}
+
+TEST(TerminalKeyAlternatives, EachStandsInForADesignKeyAndHasNoneOfItsOwn) {
+  for (const TerminalKeyAlternative& alternative : TerminalKeyAlternatives()) {
+    SCOPED_TRACE(Name(alternative.typed) + " for " + Name(alternative.means));
+    EXPECT_FALSE(alternative.why.empty());
+    // The typed key is no key the editors act on; the one it stands for is one they do.
+    const KeyPress& t = alternative.typed;
+    bool editorsUse = (t.key == NamedKey::None && t.modifiers == 0) ||
+                      (t.modifiers == kShift && t.key != NamedKey::None) ||
+                      (t.key >= NamedKey::F1 && t.key <= NamedKey::F3) ||
+                      (t.key >= NamedKey::F5 && t.key <= NamedKey::F9);
+    EXPECT_FALSE(editorsUse);
   }
 }
 
