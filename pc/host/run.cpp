@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "pc/drive/dumps.h"
 #include "pc/drive/script_driver.h"
 #include "pc/host/host_session.h"
 #include "pc/machine.h"
@@ -63,14 +64,41 @@ Display ChosenDisplay() {
   return NoDisplayInEnvironment() ? Display::Terminal : Display::WindowOrTerminal;
 }
 
-std::unique_ptr<Frontend> OpenFrontend(Display display, Machine& machine, std::string& error) {
-  if (display == Display::Terminal) return OpenTerminalFrontend(machine, error);
+// `inTerminal` says which of the two opened.
+std::unique_ptr<Frontend> OpenFrontend(Display display, Machine& machine, bool& inTerminal,
+                                       std::string& error) {
+  inTerminal = display == Display::Terminal;
+  if (inTerminal) return OpenTerminalFrontend(machine, error);
   std::unique_ptr<Frontend> window = OpenWindowFrontend(machine, error);
   if (window || display == Display::Window) return window;
   std::string terminalError;
   std::unique_ptr<Frontend> terminal = OpenTerminalFrontend(machine, terminalError);
   if (!terminal) error += "; " + terminalError;
+  inTerminal = terminal != nullptr;
   return terminal;
+}
+
+// An early end in the terminal: the page goes with the alternate screen, so its text (a
+// start-up message, a failure) is written out once the terminal is the user's again, its
+// trailing blank lines and spaces left off.
+std::string FinalPageText(const Machine& machine) {
+  const VideoState state = machine.video.State();
+  if (state.mode != kTextMode) return "";
+  std::string page = ScreenDump(machine.video.TextPage(), state.rows);
+  std::string text, line;
+  size_t kept = 0;
+  for (char c : page) {
+    if (c != '\n') {
+      line += c;
+      continue;
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    text += line + "\n";
+    if (!line.empty()) kept = text.size();
+    line.clear();
+  }
+  text.resize(kept);
+  return text;
 }
 
 // SIGTERM, SIGHUP or Ctrl+C in the program's terminal end it as closing the window does: the
@@ -160,12 +188,13 @@ int RunOnMachine(const ProgramInfo& info, MachineConfig config, Frontend* driver
   if (session.sound()) machine->portChooser = session.sound()->Ports();
 
   std::unique_ptr<Frontend> window;
+  bool inTerminal = false;
   if (driver) {
     machine->SetFrontend(driver);
     machine->midiLog.Enable(true);
   } else {
     std::string error;
-    window = OpenFrontend(display, *machine, error);
+    window = OpenFrontend(display, *machine, inTerminal, error);
     if (!window) {
       std::fprintf(
           stderr, "%s: %s: %s\n", info.name,
@@ -189,7 +218,12 @@ int RunOnMachine(const ProgramInfo& info, MachineConfig config, Frontend* driver
     status = 1;
   }
   session.Stop();
-  if (window && status != 0) HoldFinalScreen(*machine, *window);
+  std::string finalText;
+  if (window && status != 0 && inTerminal) {
+    finalText = FinalPageText(*machine);
+  } else if (window && status != 0) {
+    HoldFinalScreen(*machine, *window);
+  }
   watcher.Stop();
   // The end a signal asked for is said as a shell says it: 128 + the signal.
   if (status == 0 && InterruptRequested()) status = InterruptExitStatus();
@@ -197,6 +231,7 @@ int RunOnMachine(const ProgramInfo& info, MachineConfig config, Frontend* driver
   machine->portChooser = nullptr;
   session.ReleaseDevices();
   window.reset();
+  std::fputs(finalText.c_str(), stdout);
   std::fflush(stdout);
   return status;
 }

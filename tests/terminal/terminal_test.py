@@ -7,7 +7,7 @@ The editor runs with NOTEWRIGHT_FRONTEND=terminal in a pane of a tmux server of 
 go in with send-keys and the pane's text must come to equal the driver's `screen` dump after
 the same keys. A resize to 70 x 40 shows the message, and back at 80 x 50 the page is whole
 again. SIGTERM and SIGSEGV leave the terminal as it was (no alternate screen, cursor shown,
-the modes stty reports as before).
+the modes stty reports as before), and a start-up failure leaves its message there.
 Every wait is bounded. Exit status 77 (a skip) without tmux.
 """
 import os
@@ -192,6 +192,20 @@ def main():
             os.unlink(after)
             print("after %s: the user's screen is back, the cursor shown, the modes as before" %
                   name)
+
+        # A start-up failure ends the run at once, and its message stays in the user's
+        # terminal, as it stays in standard output beside a window.
+        tmux.stop()
+        tmux = Tmux(work, "failure")
+        start_editor(tmux, editor, work, dict(environment, NOTEWRIGHT_MIDI_OUT="none"))
+        # The MPU-401 is looked for past the splash.
+        wait_for("the splash", lambda: "\u2580" * 20 in tmux.capture(), tmux)
+        tmux.run("send-keys", "-t", "t", "Space")
+        wait_for("the failed start to end", lambda: "ended 1" in tmux.capture(), tmux)
+        shown = tmux.capture()
+        if "Error while initializing MPU401!" not in shown or tmux.value("alternate_on") != "0":
+            fail("the start-up failure's message is not left in the terminal:\n" + shown)
+        print("a start-up failure leaves its message in the terminal")
         return 0
     finally:
         tmux.stop()
