@@ -128,6 +128,11 @@ void TerminalFrontend::ChildEnded(Machine&) {
   nextPresentNs_ = std::min(nextPresentNs_, MonotonicNs());
 }
 
+void TerminalFrontend::TitleChanged(Machine&, const TitleState& state) {
+  // Called under the machine's lock: the bytes go out with the next frame.
+  pendingTitle_ = WindowTitleText(state);
+}
+
 void TerminalFrontend::WaitUntil(int64_t deadlineNs) {
   if (childRunning_) return;
   int timeoutMs = 0;
@@ -216,10 +221,20 @@ bool TerminalFrontend::PresentNow(bool blinkVisible) {
     ShowTooSmall(rows);
     return false;
   }
-  if (!dirty_ && !blinkChanged && SameDisplay(snapshot_, shown_)) return false;
-  TerminalCellsOf(snapshot_, blink, cells_);
   output_.clear();
-  painter_->Paint(cells_, rows, CursorOf(snapshot_.state), output_);
+  if (!pendingTitle_.empty()) {
+    // OSC 2, with no control character of the title's own to end it early.
+    output_ += "\x1b]2;";
+    for (char c : pendingTitle_) {
+      if (uint8_t(c) >= 0x20 && c != 0x7F) output_ += c;
+    }
+    output_ += '\x07';
+    pendingTitle_.clear();
+  }
+  if (dirty_ || blinkChanged || !SameDisplay(snapshot_, shown_)) {
+    TerminalCellsOf(snapshot_, blink, cells_);
+    painter_->Paint(cells_, rows, CursorOf(snapshot_.state), output_);
+  }
   std::swap(shown_, snapshot_);
   shownBlink_ = blink;
   dirty_ = false;

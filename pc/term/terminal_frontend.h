@@ -40,6 +40,9 @@ class TerminalFrontend : public Frontend {
   void WaitFrame(Machine& machine) override;
   void ChildStarting(Machine& machine) override;
   void ChildEnded(Machine& machine) override;
+  // The terminal's title says it (OSC 2), from the next frame on; the terminal's own title is
+  // saved when the front-end starts and put back when it ends.
+  void TitleChanged(Machine& machine, const TitleState& state) override;
 
   // Draws what changed now, whether or not a frame is due; `blinkVisible` draws blinking cells
   // in their visible phase. True when anything was written.
@@ -73,6 +76,7 @@ class TerminalFrontend : public Frontend {
   DisplaySnapshot shown_;
   std::vector<TerminalCell> cells_;
   std::string output_;
+  std::string pendingTitle_;  // not yet sent to the terminal; empty when it has it
   bool shownBlink_ = false;
   bool dirty_ = true;
   int columns_ = 0, rows_ = 0;                                   // the terminal's size

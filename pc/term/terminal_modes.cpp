@@ -89,15 +89,17 @@ void WriteAll(int fd, const std::string& bytes) {
 
 std::string TerminalModes::EnterSequence() {
   // The alternate screen first: the kitty protocol keeps a stack of keyboard modes per screen.
-  std::string sequence = "\x1b[?1049h\x1b[?7l\x1b[?25l";
+  // The terminal's title is pushed on its stack (XTWINOPS 22), for the program's own.
+  std::string sequence = "\x1b[22;0t\x1b[?1049h\x1b[?7l\x1b[?25l";
   sequence += KeyboardModesOn();
   return sequence;
 }
 
 std::string TerminalModes::LeaveSequence() {
   std::string sequence(KeyboardModesOff());
-  // The pen, the cursor's shape and visibility, autowrap, then the user's own screen back.
-  sequence += "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
+  // The pen, the cursor's shape and visibility, autowrap, then the user's own screen and title
+  // back.
+  sequence += "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l\x1b[23;0t";
   return sequence;
 }
 

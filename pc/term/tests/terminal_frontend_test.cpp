@@ -162,6 +162,25 @@ TEST_F(TerminalFrontendTest, ATooSmallTerminalShowsTheMessageAndGetsThePageBackW
   EXPECT_NE(page.find("\x1b[2J"), std::string::npos) << "drawn whole";
 }
 
+TEST_F(TerminalFrontendTest, TheTitleGoesOutWithTheNextFrameOnceAndTheTerminalsOwnComesBack) {
+  EXPECT_EQ(entered.rfind("\x1b[22;0t", 0), 0u) << "the terminal's title saved first";
+  ASSERT_TRUE(frontend.PresentNow());
+  pty.Drain();
+  TitleState state;
+  state.document = "SONG\x07.TRK";  // a control character cannot end the sequence early
+  state.unsaved = true;
+  frontend.TitleChanged(machine, state);
+  ASSERT_TRUE(frontend.PresentNow()) << "a new title is a frame of its own on a still screen";
+  TitleState shown = state;
+  shown.document = "SONG.TRK";
+  EXPECT_EQ(pty.Drain(), "\x1b]2;" + WindowTitleText(shown) + "\x07");
+  EXPECT_FALSE(frontend.PresentNow());
+  frontend.ChildStarting(machine);
+  EXPECT_NE(pty.Drain().find("\x1b[?1049l\x1b[23;0t"), std::string::npos)
+      << "the terminal's own title back after its screen";
+  frontend.ChildEnded(machine);
+}
+
 TEST_F(TerminalFrontendTest, TheTerminalIsGivenBackAndTakenAgainAroundAChild) {
   frontend.ChildStarting(machine);
   const std::string left = pty.Drain();
