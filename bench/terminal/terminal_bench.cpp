@@ -7,8 +7,9 @@
 //    beside a full repaint of the same screen ("vsFullRepaint": 1.0 = every row costs a whole
 //    page), in 24-bit colour and in the 256-colour palette.
 // 2. The terminal front-end itself on a pseudo-terminal, waiting for a key at the main screen
-//    with nothing changing for `seconds` (5 by default): its writes per second (the goal is 0)
-//    and the bytes of its first frame, for scale.
+//    with nothing changing for `seconds` (5 by default): its writes per second (the goal is 0),
+//    the share of a core its waiting thread spends, and the bytes of its first frame, for
+//    scale.
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
@@ -18,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -118,6 +120,13 @@ void BytesPerPlayedRow(pc::TerminalColours colours, const char* name) {
       name, perRow, peak, full, perRow / double(full), double(peak) / double(full));
 }
 
+// The CPU time of the calling thread: the front-end's wait, beside the wall clock.
+double ThreadCpuSeconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 // The front-end waiting at a still main screen on a pseudo-terminal whose other side is read
 // away, as a terminal emulator would.
 bool IdleWrites(double seconds) {
@@ -157,14 +166,16 @@ bool IdleWrites(double seconds) {
       std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
       rig.machine.WithLock([&] { rig.machine.RequestClose(); });
     });
+    const double cpuBefore = ThreadCpuSeconds();
     frontend.WaitForKey(rig.machine);
+    const double cpu = ThreadCpuSeconds() - cpuBefore;
     closer.join();
     const uint64_t writes = frontend.Writes() - writesBefore;
     std::printf(
         "idle at the main screen  writesPerSecond %.2f  (goal 0; %llu in %.1f s)  "
-        "firstFrameBytes %llu\n",
+        "cpuShare %.4f %%  firstFrameBytes %llu\n",
         double(writes) / seconds, static_cast<unsigned long long>(writes), seconds,
-        static_cast<unsigned long long>(firstBytes));
+        100.0 * cpu / seconds, static_cast<unsigned long long>(firstBytes));
   }
   reading = false;
   reader.join();
