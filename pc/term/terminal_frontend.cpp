@@ -139,7 +139,8 @@ void TerminalFrontend::WaitUntil(int64_t deadlineNs) {
   const int64_t remaining = deadlineNs - MonotonicNs();
   // Rounded up: waking a little late for a frame costs nothing, waking early spins.
   if (remaining > 0) timeoutMs = int((remaining + 999'999) / 1'000'000);
-  pollfd waits[2] = {{inputFd_, POLLIN, 0}, {TerminalWakeFd(), POLLIN, 0}};
+  // A terminal that hung up is not polled again: it would answer every poll at once.
+  pollfd waits[2] = {{inputClosed_ ? -1 : inputFd_, POLLIN, 0}, {TerminalWakeFd(), POLLIN, 0}};
   const int count = waits[1].fd >= 0 ? 2 : 1;
   int ready = ::poll(waits, nfds_t(count), timeoutMs);
   if (ready < 0 && errno != EINTR) return;
@@ -169,6 +170,7 @@ void TerminalFrontend::ReadInput() {
   if (count < 0 && errno == EINTR) return;
   if (count <= 0) {
     // The terminal is gone (hung up): the program ends as when its window closes.
+    inputClosed_ = true;
     machine_.UnderInterruptLock([&] { machine_.RequestClose(); });
     return;
   }

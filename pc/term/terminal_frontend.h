@@ -83,6 +83,7 @@ class TerminalFrontend : public Frontend {
   int messageColumns_ = 0, messageRows_ = 0, messageNeeds_ = 0;  // the too-small message shown
   bool open_ = false;
   bool childRunning_ = false;
+  bool inputClosed_ = false;  // the terminal hung up
 
   int64_t originNs_ = 0;
   int64_t nextPresentNs_ = 0;

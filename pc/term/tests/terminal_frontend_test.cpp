@@ -140,6 +140,23 @@ TEST_F(TerminalFrontendTest, KeysTypedReachTheQueueAndALoneEscIsEscAfterItsWait)
   }
 }
 
+TEST_F(TerminalFrontendTest, AHungUpTerminalEndsTheWaitAsClosingTheWindowDoes) {
+  ::close(pty.master);
+  pty.master = -1;
+  std::atomic<bool> returned{false};
+  std::thread watchdog([&] {
+    for (int i = 0; i < 200 && !returned; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!returned) machine.WithLock([&] { machine.keyboard.Push(BiosKey{'x', 0x2D}); });
+  });
+  frontend.WaitForKey(machine);
+  returned = true;
+  watchdog.join();
+  EXPECT_TRUE(machine.CloseRequested());
+  EXPECT_FALSE(machine.keyboard.Available()) << "the wait only ended by the watchdog's key";
+}
+
 TEST_F(TerminalFrontendTest, ATooSmallTerminalShowsTheMessageAndGetsThePageBackWhole) {
   ASSERT_TRUE(frontend.PresentNow());
   pty.Drain();
