@@ -732,6 +732,7 @@ void TerminalKeyDecoder::Dispatch(const Csi& csi, std::vector<TerminalKeyEvent>&
   if (csi.marker != 0) {
     // Replies: the kitty flags (CSI ? flags u), device attributes, modes, modifier settings.
     if (csi.marker == '?' && csi.final == 'u') kittyReleases_ = (csi.Param(0, 0, 0) & 2) != 0;
+    if (csi.marker == '?' && csi.final == 'c') answered_ = true;
     return;
   }
   const int mods = csi.Param(1, 0, 1);

@@ -715,6 +715,8 @@ TEST(TerminalKeyDecoder, KittyTellsTheLayoutsCharacterAndTheKeysPlace) {
       {"shifted digit of another layout", kCsi + "38:49:49;2;49u", P({NamedKey::None, '1'}), '1'},
       {"beyond ASCII on the digit row types nothing", kCsi + "233::50;1;233u", "", 0},
       {"beyond ASCII, place unknown", kCsi + "246;1;246u", "", 0},
+      // German layout: Shift+7 types '/'.
+      {"the layout's shifted character", kCsi + "55;2;47u", P({NamedKey::None, '/'}), '7'},
       {"the shifted key when there is no text", kCsi + "49:33;2u", P({NamedKey::None, '!'}), '1'},
       {"the keypad's * is its own place", kCsi + "57411;1;42u", P({NamedKey::None, '*'}), '*'},
       {"the keypad's Up", kCsi + "57419u", P({NamedKey::Up}), 0},
@@ -750,10 +752,19 @@ TEST(TerminalKeyModes, OffUndoesOn) {
 
   // The answers of a terminal that knows neither, and of one that speaks the kitty protocol.
   TerminalKeyDecoder neither, kitty;
+  EXPECT_FALSE(neither.Answered());
   EXPECT_TRUE(Decode(neither, kCsi + "?1;2c").empty());
+  EXPECT_TRUE(neither.Answered());
   EXPECT_FALSE(neither.KittyProtocol());
-  EXPECT_TRUE(Decode(kitty, kCsi + "?31u" + kCsi + "?62;22c").empty());
+  EXPECT_TRUE(Decode(kitty, kCsi + "?31u").empty());
   EXPECT_TRUE(kitty.KittyProtocol());
+  EXPECT_FALSE(kitty.Answered());
+  EXPECT_TRUE(Decode(kitty, kCsi + "?62;22c").empty());
+  EXPECT_TRUE(kitty.Answered());
+  // A kitty terminal that took the flags without event types reports no releases.
+  TerminalKeyDecoder noEvents;
+  Decode(noEvents, kCsi + "?25u" + kCsi + "?62c");
+  EXPECT_FALSE(noEvents.KittyProtocol());
 }
 
 TEST(TerminalKeyAlternatives, EachStandsInForADesignKeyAndHasNoneOfItsOwn) {
