@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -383,7 +384,6 @@ TEST(TerminalKeyTable, EveryKeyDecodesToTheWindowsPair) {
                                                 ? LegacyCannotTell()
                                             : encoding.kitty ? AltForShift()
                                                              : WithoutKitty();
-    int checked = 0;
     for (const KeyPress& press : all) {
       SCOPED_TRACE(std::string(encoding.what) + " " + Name(press));
       std::string bytes = encoding.encode(press);
@@ -391,7 +391,6 @@ TEST(TerminalKeyTable, EveryKeyDecodesToTheWindowsPair) {
       TerminalKeyDecoder decoder = encoding.kitty ? KittyDecoder() : TerminalKeyDecoder();
       Events events = Decode(decoder, bytes);
       EXPECT_EQ(PairsOf(events), ExpectedFor(press, exceptions));
-      ++checked;
       if (events.size() != 1 || events[0].kind != Kind::Press || Find(exceptions, press)) continue;
       // The keystroke's own modifiers, as the window holds them: a shifted character holds
       // Shift. (Plain bytes cannot tell Shift with a control code, Esc, Enter or Backspace.)
@@ -402,8 +401,33 @@ TEST(TerminalKeyTable, EveryKeyDecodesToTheWindowsPair) {
       EXPECT_EQ(events[0].flagsKnown, encoding.kitty);
       EXPECT_EQ(events[0].key.hostKey != 0, encoding.kitty);
     }
-    EXPECT_EQ(checked, int(all.size()));
   }
+}
+
+// With the kitty protocol every key's repeat is its keystroke again and its release names it, by
+// a number of its own: one physical key, one number, whatever the modifiers.
+TEST(TerminalKeyTable, KittyNamesEveryPhysicalKeyAlike) {
+  std::map<uint16_t, std::string> keyOfNumber;
+  for (const KeyPress& press : EveryCombination()) {
+    SCOPED_TRACE(Name(press));
+    TerminalKeyDecoder decoder = KittyDecoder();
+    Events pressed = Decode(decoder, Kitty(press)), repeated = Decode(decoder, Kitty(press, 2)),
+           released = Decode(decoder, Kitty(press, 3));
+    ASSERT_EQ(pressed.size(), 1u);
+    ASSERT_EQ(repeated.size(), 1u);
+    ASSERT_EQ(released.size(), 1u);
+    EXPECT_EQ(repeated[0].kind, Kind::Repeat);
+    EXPECT_EQ(Pair(repeated[0].key), Pair(pressed[0].key));
+    EXPECT_EQ(released[0].kind, Kind::Release);
+    const uint16_t number = pressed[0].key.hostKey;
+    EXPECT_EQ(repeated[0].key.hostKey, number);
+    EXPECT_EQ(released[0].key.hostKey, number);
+    std::string physical = press.key == NamedKey::None ? std::string(1, Unshift(press.character))
+                                                       : Name({press.key, 0, 0});
+    auto [known, added] = keyOfNumber.emplace(number, physical);
+    EXPECT_EQ(known->second, physical) << "key number " << number;
+  }
+  EXPECT_EQ(keyOfNumber.size(), kUnshifted.size() + 27);
 }
 
 }  // namespace
