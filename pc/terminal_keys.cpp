@@ -423,11 +423,15 @@ size_t TerminalKeyDecoder::ParseEscape(std::string_view bytes, bool final,
     default:
       break;
   }
-  // ESC in front of a key is how terminals without a better way send Alt.
-  bool outer = escapePrefix_;
+  // ESC in front of a key is how terminals without a better way send Alt; Alt+Esc is two ESC,
+  // and a third is a key of its own.
+  if (escapePrefix_) {
+    Emit(Named(NamedKey::Esc), out);
+    return 1;
+  }
   escapePrefix_ = true;
   size_t n = ParseOne(bytes.substr(1), final, out);
-  escapePrefix_ = outer;
+  escapePrefix_ = false;
   return n == 0 ? 0 : n + 1;
 }
 

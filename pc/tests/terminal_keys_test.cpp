@@ -571,6 +571,14 @@ TEST(TerminalKeyDecoder, LoneEscapeWaitsForTheFlush) {
       {"ESC O alone is Alt+O", "\x1bO", P({NamedKey::None, 'O', kAlt})},
       {"ESC P alone is Alt+P", "\x1bP", P({NamedKey::None, 'P', kAlt})},
       {"two ESC are Alt+Esc", "\x1b\x1b", P({NamedKey::Esc, 0, kAlt})},
+      {"three ESC are Alt+Esc and Esc", "\x1b\x1b\x1b",
+       P({NamedKey::Esc, 0, kAlt}) + " " + P({NamedKey::Esc})},
+      {"many ESC", std::string(100001, '\x1b'),
+       [] {
+         std::string pairs;
+         for (int i = 0; i < 50000; ++i) pairs += P({NamedKey::Esc, 0, kAlt}) + " ";
+         return pairs + P({NamedKey::Esc});
+       }()},
       {"a cut-off sequence is dropped", "\x1b[1;5", ""},
       {"an unfinished string is Alt and typing", "\x1b]ab",
        P({NamedKey::None, ']', kAlt}) + " " + P({NamedKey::None, 'a'}) + " " +
