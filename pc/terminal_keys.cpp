@@ -1,5 +1,6 @@
 #include "pc/terminal_keys.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -581,9 +582,6 @@ size_t TerminalKeyDecoder::ParseCsi(std::string_view bytes, bool final,
   return i + 1;
 }
 
-}  // namespace pc
-
-namespace pc {
 namespace {
 
 // The kitty flags pushed: disambiguate (1), report event types (2), report alternate keys (4:

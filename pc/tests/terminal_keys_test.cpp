@@ -35,17 +35,22 @@ char ShiftOf(char c) {
   return at == std::string_view::npos ? c : kShifted[at];
 }
 
+// The script driver's key names besides the printable characters.
+constexpr std::array<const char*, 27> kKeyNames{
+    "Esc",  "Enter", "Tab",  "Backspace", "Space", "Up",  "Down", "Left", "Right",
+    "Home", "End",   "PgUp", "PgDn",      "Ins",   "Del", "F1",   "F2",   "F3",
+    "F4",   "F5",    "F6",   "F7",        "F8",    "F9",  "F10",  "F11",  "F12"};
+
 std::string Name(const KeyPress& press) {
   std::string name;
   if (press.modifiers & kShift) name += "Shift+";
   if (press.modifiers & kCtrl) name += "Ctrl+";
   if (press.modifiers & kAlt) name += "Alt+";
   if (press.key == NamedKey::None) return name + press.character;
-  static constexpr std::array<const char*, 28> kNames{
-      "",     "Esc", "Enter", "Tab",  "Backspace", "Space", "Up",  "Down", "Left", "Right",
-      "Home", "End", "PgUp",  "PgDn", "Ins",       "Del",   "F1",  "F2",   "F3",   "F4",
-      "F5",   "F6",  "F7",    "F8",   "F9",        "F10",   "F11", "F12"};
-  return name + kNames[size_t(press.key)];
+  for (const char* keyName : kKeyNames) {
+    if (NamedKeyFromName(keyName) == press.key) return name + keyName;
+  }
+  return name + "?";
 }
 
 // Every key name of the script driver with every modifier combination the BIOS queues a pair
@@ -58,9 +63,11 @@ std::vector<KeyPress> EveryCombination() {
       KeyPress press{NamedKey::None, char(c), modifiers};
       if (BiosPairFor(press)) all.push_back(press);
     }
-    for (int key = int(NamedKey::Esc); key <= int(NamedKey::F12); ++key) {
-      KeyPress press{NamedKey(key), 0, modifiers};
-      if (BiosPairFor(press)) all.push_back(press);
+    for (const char* keyName : kKeyNames) {
+      std::optional<NamedKey> key = NamedKeyFromName(keyName);
+      EXPECT_TRUE(key) << keyName;
+      KeyPress press{key.value_or(NamedKey::None), 0, modifiers};
+      if (key && BiosPairFor(press)) all.push_back(press);
     }
   }
   return all;
@@ -427,7 +434,7 @@ TEST(TerminalKeyTable, KittyNamesEveryPhysicalKeyAlike) {
     auto [known, added] = keyOfNumber.emplace(number, physical);
     EXPECT_EQ(known->second, physical) << "key number " << number;
   }
-  EXPECT_EQ(keyOfNumber.size(), kUnshifted.size() + 27);
+  EXPECT_EQ(keyOfNumber.size(), kUnshifted.size() + kKeyNames.size());
 }
 
 }  // namespace
