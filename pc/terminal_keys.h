@@ -41,7 +41,7 @@ struct TerminalKeyEvent {
 
 // A key that stands in for a combination a terminal keeps for itself (Shift+Ins pastes,
 // Shift+PgUp scrolls back) or cannot send apart from another (Ctrl+Enter is Enter, Shift+F1 is
-// F11 on rxvt and the linux console). Each `typed` key has no meaning of its own in the editor,
+// F11 on rxvt). Each `typed` key has no meaning of its own in the editor,
 // so taking it for `means` changes nothing else. The README's "Keys in a terminal" lists them.
 struct TerminalKeyAlternative {
   KeyPress typed;
@@ -102,6 +102,7 @@ class TerminalKeyDecoder {
   std::string pending_;
   bool kittyReleases_ = false;
   bool answered_ = false;
+  bool linuxConsole_ = false;  // its device attributes said so
   bool inPaste_ = false;
   bool altLatched_ = false;
   int cursorReportsDue_ = 0;

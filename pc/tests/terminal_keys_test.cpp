@@ -310,8 +310,8 @@ std::vector<Instead> AltForShift() {
   return list;
 }
 
-// Without the kitty protocol, also: F11 and F12 are Shift+F1 and Shift+F2 (rxvt and the linux
-// console send those so), and F4 holds Alt instead of being a key.
+// Without the kitty protocol, also: F11 and F12 are Shift+F1 and Shift+F2 (rxvt sends those
+// so), and F4 holds Alt instead of being a key.
 std::vector<Instead> WithoutKitty() {
   std::vector<Instead> list = AltForShift();
   list.push_back({{NamedKey::F11, 0, 0}, KeyPress{NamedKey::F1, 0, kShift}});
@@ -474,8 +474,12 @@ TEST(TerminalKeyDecoder, OtherTerminalsSequences) {
       {"rxvt Alt+F5", "\x1b" + kCsi + "15~", P({NamedKey::F5, 0, kAlt})},
       {"rxvt Alt+Up, the stand-in for Shift+Up", "\x1b" + kCsi + "A", P(shiftUp)},
       {"rxvt Shift+F11", kCsi + "23$", P({NamedKey::F11, 0, kShift})},
-      {"rxvt and linux Shift+F3 .. Shift+F10 as F13 .. F20", kCsi + "25~" + kCsi + "34~",
+      {"rxvt Shift+F3 .. Shift+F10 as F13 .. F20", kCsi + "25~" + kCsi + "34~",
        P({NamedKey::F3, 0, kShift}) + " " + P({NamedKey::F10, 0, kShift})},
+      {"the linux console's Shift+F1 .. Shift+F8 as F13 .. F20, after its device attributes",
+       kCsi + "25~" + kCsi + "?6c" + kCsi + "25~" + kCsi + "34~",
+       P({NamedKey::F3, 0, kShift}) + " " + P({NamedKey::F1, 0, kShift}) + " " +
+           P({NamedKey::F8, 0, kShift})},
       {"linux F1 and F5", kCsi + "[A" + kCsi + "[E", P({NamedKey::F1}) + " " + P({NamedKey::F5})},
       {"VT220 Home, End, F1", kCsi + "1~" + kCsi + "4~" + kCsi + "11~",
        P({NamedKey::Home}) + " " + P({NamedKey::End}) + " " + P({NamedKey::F1})},
