@@ -1,5 +1,6 @@
 #include "pc/terminal_keys.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -70,14 +71,8 @@ constexpr std::array<TerminalKeyAlternative, 13> kAlternatives{{
      {NamedKey::Right, 0, kLeftShift},
      false,
      "the linux console sends Shift+Right as Right"},
-    {{NamedKey::F11, 0, 0},
-     {NamedKey::F1, 0, kLeftShift},
-     true,
-     "rxvt and the linux console send Shift+F1 as F11"},
-    {{NamedKey::F12, 0, 0},
-     {NamedKey::F2, 0, kLeftShift},
-     true,
-     "rxvt and the linux console send Shift+F2 as F12"},
+    {{NamedKey::F11, 0, 0}, {NamedKey::F1, 0, kLeftShift}, true, "rxvt sends Shift+F1 as F11"},
+    {{NamedKey::F12, 0, 0}, {NamedKey::F2, 0, kLeftShift}, true, "rxvt sends Shift+F2 as F12"},
 }};
 
 bool Same(const KeyPress& a, const KeyPress& b) {
@@ -243,9 +238,10 @@ std::optional<NamedKey> LetterKey(char final) {
   }
 }
 
-// The keys of the VT220 CSI n ~ numbers (and rxvt's n $ / n ^ / n @). rxvt and the linux console
-// send Shift+F3 .. Shift+F10 as F13 .. F20, which no PC keyboard has: they are taken back.
-std::optional<Stroke> TildeKey(int number) {
+// The keys of the VT220 CSI n ~ numbers (and rxvt's n $ / n ^ / n @). F13 .. F20, which no PC
+// keyboard has, are Shift with the function keys: rxvt sends Shift+F1 .. Shift+F10 as F11 ..
+// F20, the linux console's own keymap Shift+F1 .. Shift+F8 as F13 .. F20.
+std::optional<Stroke> TildeKey(int number, bool linuxConsole) {
   switch (number) {
     case 1:
     case 7:
@@ -270,11 +266,10 @@ std::optional<Stroke> TildeKey(int number) {
   }
   if (number >= 11 && number <= 15) return Named(NamedKey(int(NamedKey::F1) + number - 11));
   if (number >= 17 && number <= 21) return Named(NamedKey(int(NamedKey::F6) + number - 17));
-  constexpr std::array<int, 8> kShiftedF3ToF10{25, 26, 28, 29, 31, 32, 33, 34};
-  for (size_t i = 0; i < kShiftedF3ToF10.size(); ++i) {
-    if (kShiftedF3ToF10[i] == number) {
-      return Named(NamedKey(int(NamedKey::F3) + int(i)), kLeftShift);
-    }
+  constexpr std::array<int, 8> kF13ToF20{25, 26, 28, 29, 31, 32, 33, 34};
+  const NamedKey first = linuxConsole ? NamedKey::F1 : NamedKey::F3;
+  for (size_t i = 0; i < kF13ToF20.size(); ++i) {
+    if (kF13ToF20[i] == number) return Named(NamedKey(int(first) + int(i)), kLeftShift);
   }
   return std::nullopt;
 }
@@ -423,11 +418,15 @@ size_t TerminalKeyDecoder::ParseEscape(std::string_view bytes, bool final,
     default:
       break;
   }
-  // ESC in front of a key is how terminals without a better way send Alt.
-  bool outer = escapePrefix_;
+  // ESC in front of a key is how terminals without a better way send Alt; Alt+Esc is two ESC,
+  // and a third is a key of its own.
+  if (escapePrefix_) {
+    Emit(Named(NamedKey::Esc), out);
+    return 1;
+  }
   escapePrefix_ = true;
   size_t n = ParseOne(bytes.substr(1), final, out);
-  escapePrefix_ = outer;
+  escapePrefix_ = false;
   return n == 0 ? 0 : n + 1;
 }
 
@@ -577,9 +576,6 @@ size_t TerminalKeyDecoder::ParseCsi(std::string_view bytes, bool final,
   return i + 1;
 }
 
-}  // namespace pc
-
-namespace pc {
 namespace {
 
 // The kitty flags pushed: disambiguate (1), report event types (2), report alternate keys (4:
@@ -732,6 +728,11 @@ void TerminalKeyDecoder::Dispatch(const Csi& csi, std::vector<TerminalKeyEvent>&
   if (csi.marker != 0) {
     // Replies: the kitty flags (CSI ? flags u), device attributes, modes, modifier settings.
     if (csi.marker == '?' && csi.final == 'u') kittyReleases_ = (csi.Param(0, 0, 0) & 2) != 0;
+    if (csi.marker == '?' && csi.final == 'c') {
+      answered_ = true;
+      // The linux console answers as a VT102, with no more than that.
+      linuxConsole_ = csi.count == 1 && csi.Param(0, 0, 0) == 6;
+    }
     return;
   }
   const int mods = csi.Param(1, 0, 1);
@@ -751,13 +752,13 @@ void TerminalKeyDecoder::Dispatch(const Csi& csi, std::vector<TerminalKeyEvent>&
         inPaste_ = number == 200;
         return;
       }
-      s = TildeKey(number);
+      s = TildeKey(number, linuxConsole_);
       break;
     case '$':
     case '^':
     case '@': {
       // rxvt: Shift, Ctrl and Ctrl+Shift with the CSI n ~ keys.
-      s = TildeKey(number);
+      s = TildeKey(number, linuxConsole_);
       const uint8_t rxvt = csi.final == '$'   ? uint8_t(kLeftShift)
                            : csi.final == '^' ? uint8_t(kCtrl)
                                               : uint8_t(kCtrl | kLeftShift);

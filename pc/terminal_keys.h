@@ -41,7 +41,7 @@ struct TerminalKeyEvent {
 
 // A key that stands in for a combination a terminal keeps for itself (Shift+Ins pastes,
 // Shift+PgUp scrolls back) or cannot send apart from another (Ctrl+Enter is Enter, Shift+F1 is
-// F11 on rxvt and the linux console). Each `typed` key has no meaning of its own in the editor,
+// F11 on rxvt). Each `typed` key has no meaning of its own in the editor,
 // so taking it for `means` changes nothing else. The README's "Keys in a terminal" lists them.
 struct TerminalKeyAlternative {
   KeyPress typed;
@@ -69,6 +69,9 @@ class TerminalKeyDecoder {
   void Flush(std::vector<TerminalKeyEvent>& out);
   // What the terminal answered: it speaks the kitty keyboard protocol (reports releases).
   bool KittyProtocol() const { return kittyReleases_; }
+  // The terminal has answered the queries of KeyboardModesOn (its device attributes came, after
+  // the kitty answer if there is one): KittyProtocol() is final.
+  bool Answered() const { return answered_; }
   // The front-end asked for the cursor position (CSI 6n): the next CSI 1;n R is its answer,
   // not Shift+F3 as xterm sends it.
   void ExpectCursorReport() { ++cursorReportsDue_; }
@@ -98,6 +101,8 @@ class TerminalKeyDecoder {
 
   std::string pending_;
   bool kittyReleases_ = false;
+  bool answered_ = false;
+  bool linuxConsole_ = false;  // its device attributes said so
   bool inPaste_ = false;
   bool altLatched_ = false;
   int cursorReportsDue_ = 0;
@@ -112,9 +117,12 @@ class TerminalKeyDecoder {
 // Written to the terminal when the front-end starts: pushes the kitty keyboard protocol's flags
 // the editor needs (disambiguate, report event types, report all keys as escapes, ...), turns
 // on xterm's modifyOtherKeys (level 2) for terminals without it, and asks which the terminal
-// took (the kitty query, then a primary device attributes request as the answer's end).
+// took (the kitty query, then a primary device attributes request as the answer's end). It also
+// turns on bracketed paste and focus reports, which the decoder takes apart. The kitty protocol
+// keeps its flags per screen: write this after switching to the alternate screen.
 std::string_view KeyboardModesOn();
-// Written on every exit (normal, signal, crash): gives the terminal its keyboard back.
+// Written on every exit (normal, signal, crash), and before a child program takes the terminal:
+// gives the terminal its keyboard back. Before switching back from the alternate screen.
 std::string_view KeyboardModesOff();
 
 }  // namespace pc

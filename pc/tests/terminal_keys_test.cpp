@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,17 +35,22 @@ char ShiftOf(char c) {
   return at == std::string_view::npos ? c : kShifted[at];
 }
 
+// The script driver's key names besides the printable characters.
+constexpr std::array<const char*, 27> kKeyNames{
+    "Esc",  "Enter", "Tab",  "Backspace", "Space", "Up",  "Down", "Left", "Right",
+    "Home", "End",   "PgUp", "PgDn",      "Ins",   "Del", "F1",   "F2",   "F3",
+    "F4",   "F5",    "F6",   "F7",        "F8",    "F9",  "F10",  "F11",  "F12"};
+
 std::string Name(const KeyPress& press) {
   std::string name;
   if (press.modifiers & kShift) name += "Shift+";
   if (press.modifiers & kCtrl) name += "Ctrl+";
   if (press.modifiers & kAlt) name += "Alt+";
   if (press.key == NamedKey::None) return name + press.character;
-  static constexpr std::array<const char*, 28> kNames{
-      "",     "Esc", "Enter", "Tab",  "Backspace", "Space", "Up",  "Down", "Left", "Right",
-      "Home", "End", "PgUp",  "PgDn", "Ins",       "Del",   "F1",  "F2",   "F3",   "F4",
-      "F5",   "F6",  "F7",    "F8",   "F9",        "F10",   "F11", "F12"};
-  return name + kNames[size_t(press.key)];
+  for (const char* keyName : kKeyNames) {
+    if (NamedKeyFromName(keyName) == press.key) return name + keyName;
+  }
+  return name + "?";
 }
 
 // Every key name of the script driver with every modifier combination the BIOS queues a pair
@@ -57,9 +63,11 @@ std::vector<KeyPress> EveryCombination() {
       KeyPress press{NamedKey::None, char(c), modifiers};
       if (BiosPairFor(press)) all.push_back(press);
     }
-    for (int key = int(NamedKey::Esc); key <= int(NamedKey::F12); ++key) {
-      KeyPress press{NamedKey(key), 0, modifiers};
-      if (BiosPairFor(press)) all.push_back(press);
+    for (const char* keyName : kKeyNames) {
+      std::optional<NamedKey> key = NamedKeyFromName(keyName);
+      EXPECT_TRUE(key) << keyName;
+      KeyPress press{key.value_or(NamedKey::None), 0, modifiers};
+      if (key && BiosPairFor(press)) all.push_back(press);
     }
   }
   return all;
@@ -302,8 +310,8 @@ std::vector<Instead> AltForShift() {
   return list;
 }
 
-// Without the kitty protocol, also: F11 and F12 are Shift+F1 and Shift+F2 (rxvt and the linux
-// console send those so), and F4 holds Alt instead of being a key.
+// Without the kitty protocol, also: F11 and F12 are Shift+F1 and Shift+F2 (rxvt sends those
+// so), and F4 holds Alt instead of being a key.
 std::vector<Instead> WithoutKitty() {
   std::vector<Instead> list = AltForShift();
   list.push_back({{NamedKey::F11, 0, 0}, KeyPress{NamedKey::F1, 0, kShift}});
@@ -383,7 +391,6 @@ TEST(TerminalKeyTable, EveryKeyDecodesToTheWindowsPair) {
                                                 ? LegacyCannotTell()
                                             : encoding.kitty ? AltForShift()
                                                              : WithoutKitty();
-    int checked = 0;
     for (const KeyPress& press : all) {
       SCOPED_TRACE(std::string(encoding.what) + " " + Name(press));
       std::string bytes = encoding.encode(press);
@@ -391,7 +398,6 @@ TEST(TerminalKeyTable, EveryKeyDecodesToTheWindowsPair) {
       TerminalKeyDecoder decoder = encoding.kitty ? KittyDecoder() : TerminalKeyDecoder();
       Events events = Decode(decoder, bytes);
       EXPECT_EQ(PairsOf(events), ExpectedFor(press, exceptions));
-      ++checked;
       if (events.size() != 1 || events[0].kind != Kind::Press || Find(exceptions, press)) continue;
       // The keystroke's own modifiers, as the window holds them: a shifted character holds
       // Shift. (Plain bytes cannot tell Shift with a control code, Esc, Enter or Backspace.)
@@ -402,8 +408,33 @@ TEST(TerminalKeyTable, EveryKeyDecodesToTheWindowsPair) {
       EXPECT_EQ(events[0].flagsKnown, encoding.kitty);
       EXPECT_EQ(events[0].key.hostKey != 0, encoding.kitty);
     }
-    EXPECT_EQ(checked, int(all.size()));
   }
+}
+
+// With the kitty protocol every key's repeat is its keystroke again and its release names it, by
+// a number of its own: one physical key, one number, whatever the modifiers.
+TEST(TerminalKeyTable, KittyNamesEveryPhysicalKeyAlike) {
+  std::map<uint16_t, std::string> keyOfNumber;
+  for (const KeyPress& press : EveryCombination()) {
+    SCOPED_TRACE(Name(press));
+    TerminalKeyDecoder decoder = KittyDecoder();
+    Events pressed = Decode(decoder, Kitty(press)), repeated = Decode(decoder, Kitty(press, 2)),
+           released = Decode(decoder, Kitty(press, 3));
+    ASSERT_EQ(pressed.size(), 1u);
+    ASSERT_EQ(repeated.size(), 1u);
+    ASSERT_EQ(released.size(), 1u);
+    EXPECT_EQ(repeated[0].kind, Kind::Repeat);
+    EXPECT_EQ(Pair(repeated[0].key), Pair(pressed[0].key));
+    EXPECT_EQ(released[0].kind, Kind::Release);
+    const uint16_t number = pressed[0].key.hostKey;
+    EXPECT_EQ(repeated[0].key.hostKey, number);
+    EXPECT_EQ(released[0].key.hostKey, number);
+    std::string physical = press.key == NamedKey::None ? std::string(1, Unshift(press.character))
+                                                       : Name({press.key, 0, 0});
+    auto [known, added] = keyOfNumber.emplace(number, physical);
+    EXPECT_EQ(known->second, physical) << "key number " << number;
+  }
+  EXPECT_EQ(keyOfNumber.size(), kUnshifted.size() + kKeyNames.size());
 }
 
 }  // namespace
@@ -443,8 +474,12 @@ TEST(TerminalKeyDecoder, OtherTerminalsSequences) {
       {"rxvt Alt+F5", "\x1b" + kCsi + "15~", P({NamedKey::F5, 0, kAlt})},
       {"rxvt Alt+Up, the stand-in for Shift+Up", "\x1b" + kCsi + "A", P(shiftUp)},
       {"rxvt Shift+F11", kCsi + "23$", P({NamedKey::F11, 0, kShift})},
-      {"rxvt and linux Shift+F3 .. Shift+F10 as F13 .. F20", kCsi + "25~" + kCsi + "34~",
+      {"rxvt Shift+F3 .. Shift+F10 as F13 .. F20", kCsi + "25~" + kCsi + "34~",
        P({NamedKey::F3, 0, kShift}) + " " + P({NamedKey::F10, 0, kShift})},
+      {"the linux console's Shift+F1 .. Shift+F8 as F13 .. F20, after its device attributes",
+       kCsi + "25~" + kCsi + "?6c" + kCsi + "25~" + kCsi + "34~",
+       P({NamedKey::F3, 0, kShift}) + " " + P({NamedKey::F1, 0, kShift}) + " " +
+           P({NamedKey::F8, 0, kShift})},
       {"linux F1 and F5", kCsi + "[A" + kCsi + "[E", P({NamedKey::F1}) + " " + P({NamedKey::F5})},
       {"VT220 Home, End, F1", kCsi + "1~" + kCsi + "4~" + kCsi + "11~",
        P({NamedKey::Home}) + " " + P({NamedKey::End}) + " " + P({NamedKey::F1})},
@@ -547,6 +582,14 @@ TEST(TerminalKeyDecoder, LoneEscapeWaitsForTheFlush) {
       {"ESC O alone is Alt+O", "\x1bO", P({NamedKey::None, 'O', kAlt})},
       {"ESC P alone is Alt+P", "\x1bP", P({NamedKey::None, 'P', kAlt})},
       {"two ESC are Alt+Esc", "\x1b\x1b", P({NamedKey::Esc, 0, kAlt})},
+      {"three ESC are Alt+Esc and Esc", "\x1b\x1b\x1b",
+       P({NamedKey::Esc, 0, kAlt}) + " " + P({NamedKey::Esc})},
+      {"many ESC", std::string(100001, '\x1b'),
+       [] {
+         std::string pairs;
+         for (int i = 0; i < 50000; ++i) pairs += P({NamedKey::Esc, 0, kAlt}) + " ";
+         return pairs + P({NamedKey::Esc});
+       }()},
       {"a cut-off sequence is dropped", "\x1b[1;5", ""},
       {"an unfinished string is Alt and typing", "\x1b]ab",
        P({NamedKey::None, ']', kAlt}) + " " + P({NamedKey::None, 'a'}) + " " +
@@ -715,6 +758,8 @@ TEST(TerminalKeyDecoder, KittyTellsTheLayoutsCharacterAndTheKeysPlace) {
       {"shifted digit of another layout", kCsi + "38:49:49;2;49u", P({NamedKey::None, '1'}), '1'},
       {"beyond ASCII on the digit row types nothing", kCsi + "233::50;1;233u", "", 0},
       {"beyond ASCII, place unknown", kCsi + "246;1;246u", "", 0},
+      // German layout: Shift+7 types '/'.
+      {"the layout's shifted character", kCsi + "55;2;47u", P({NamedKey::None, '/'}), '7'},
       {"the shifted key when there is no text", kCsi + "49:33;2u", P({NamedKey::None, '!'}), '1'},
       {"the keypad's * is its own place", kCsi + "57411;1;42u", P({NamedKey::None, '*'}), '*'},
       {"the keypad's Up", kCsi + "57419u", P({NamedKey::Up}), 0},
@@ -750,10 +795,19 @@ TEST(TerminalKeyModes, OffUndoesOn) {
 
   // The answers of a terminal that knows neither, and of one that speaks the kitty protocol.
   TerminalKeyDecoder neither, kitty;
+  EXPECT_FALSE(neither.Answered());
   EXPECT_TRUE(Decode(neither, kCsi + "?1;2c").empty());
+  EXPECT_TRUE(neither.Answered());
   EXPECT_FALSE(neither.KittyProtocol());
-  EXPECT_TRUE(Decode(kitty, kCsi + "?31u" + kCsi + "?62;22c").empty());
+  EXPECT_TRUE(Decode(kitty, kCsi + "?31u").empty());
   EXPECT_TRUE(kitty.KittyProtocol());
+  EXPECT_FALSE(kitty.Answered());
+  EXPECT_TRUE(Decode(kitty, kCsi + "?62;22c").empty());
+  EXPECT_TRUE(kitty.Answered());
+  // A kitty terminal that took the flags without event types reports no releases.
+  TerminalKeyDecoder noEvents;
+  Decode(noEvents, kCsi + "?25u" + kCsi + "?62c");
+  EXPECT_FALSE(noEvents.KittyProtocol());
 }
 
 TEST(TerminalKeyAlternatives, EachStandsInForADesignKeyAndHasNoneOfItsOwn) {
