@@ -76,7 +76,9 @@ LauncherRequest ParseLauncherWords(const std::vector<std::string>& words) {
     }
   }
   for (const std::string& word : words) {
-    if (EndsWithTrk(word) || NamesSomething(word)) {
+    if (word == "--terminal") {
+      request.terminal = true;
+    } else if (EndsWithTrk(word) || NamesSomething(word)) {
       if (!request.songPath.empty()) {
         return Refuse("one soundtrack at a time: both " + request.songPath + " and " + word +
                       " are named");
@@ -103,8 +105,10 @@ const char* LauncherHelpText() {
          "batch file notewrit.bat when the current directory holds one, otherwise on the\n"
          "AWE32 path (the embedded synthesizer). A soundtrack named on the command line is\n"
          "loaded at start-up; the editor then works in that soundtrack's directory.\n"
+         "Without a display it runs in the terminal instead.\n"
          "\n"
          "Editor options:\n"
+         "  --terminal        draw in this terminal (80 x 50 characters or more), not a window\n"
          "  /MIDI3x0          an external MPU-401 at port 0x3x0 (x a digit: /MIDI330 is 0x330)\n"
          "  /GM               the General MIDI instrument set\n"
          "  /MT32             the MT-32 instrument set, on the MPU-401 path\n"
@@ -126,6 +130,7 @@ const char* LauncherHelpText() {
          "  NOTEWRIGHT_KEYS       positions: note keys by their place on a US keyboard\n"
          "  NOTEWRIGHT_PREVIEW    hold: a previewed note sounds on after its key is let go\n"
          "  NOTEWRIGHT_DRIVE      a script that drives the program without a window\n"
+         "  NOTEWRIGHT_FRONTEND   terminal (as --terminal) or window (never the terminal)\n"
          "\n"
          "  --help, -h, help      this text\n"
          "  --version             the version\n"

@@ -2,6 +2,7 @@
 // one; help and the version; otherwise the editor, through the setup's batch file when there is
 // one, with the soundtrack the command line names.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,8 @@ int main(int argc, char** argv) {
     case cli::LauncherAction::Editor:
       break;
   }
+  // The editor and the setup the batch file starts read the choice from their environment.
+  if (request.terminal) setenv("NOTEWRIGHT_FRONTEND", "terminal", 1);
   cli::InstallLayout layout = cli::LayoutOfThisProgram(argv[0]);
   if (request.songPath.empty()) return cli::RunLauncher(layout, request.editorArguments);
   cli::StartupSong song;

@@ -37,6 +37,7 @@ run export_memory "$build/bench/cli/export_memory"
 # A private JACK server of its own; never one that a user runs.
 run audio_route_bench env JACK_NO_START_SERVER=1 "$build/bench/sound/audio_route_bench"
 run render_cores "$build/bench/cli/render_cores" once
+run terminal_bench "$build/bench/terminal/terminal_bench" 1
 run timer_lateness "$build/bench/timing/timer_lateness" --seconds=1 --sink=discard
 # The window's share of a core is measured under a real X server of its own.
 run window_bench env -u SDL_VIDEODRIVER xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \

@@ -3,7 +3,7 @@
 # libraries apart; this keeps the folders inside pc/ and the editor honest as well:
 # - pc/os (the host operating system) stands on nothing of the project;
 # - the machine (pc/*.h, pc/*.cpp, pc/dos_api) stands on pc/os only;
-# - the backends (fonts, render, sdl, sound, drive, state) never reach up to pc/host, the
+# - the backends (fonts, render, sdl, term, sound, drive, state) never reach up to pc/host, the
 #   session and run loop above them, and the sound devices know no SDL;
 # - player/ knows no screen: nothing of ui/ or editor/, nor the video card;
 # - the editor's shared floor (its folder's own files but editor.h, the record of all of it)
@@ -32,15 +32,17 @@ forbid() {
 sources() { find "$@" -name '*.cpp' -o -name '*.h' | grep -v '/tests/' | sort || true; }
 
 mapfile -t os < <(sources pc/os)
-[ ${#os[@]} -gt 0 ] && forbid "pc/os includes a floor above it" 'pc/[a-z_0-9]+\.h|pc/(dos_api|fonts|render|sdl|sound|drive|state|host)/|song/|player/|ui/|editor/|cli/' "${os[@]}"
+[ ${#os[@]} -gt 0 ] && forbid "pc/os includes a floor above it" 'pc/[a-z_0-9]+\.h|pc/(dos_api|fonts|render|sdl|term|sound|drive|state|host)/|song/|player/|ui/|editor/|cli/' "${os[@]}"
 
 mapfile -t machine < <(find pc -maxdepth 1 -name '*.cpp' -o -maxdepth 1 -name '*.h'; sources pc/dos_api)
-forbid "the machine includes a floor above it" 'pc/(fonts|render|sdl|sound|drive|state|host)/|song/|player/|ui/|editor/|cli/' "${machine[@]}"
+forbid "the machine includes a floor above it" 'pc/(fonts|render|sdl|term|sound|drive|state|host)/|song/|player/|ui/|editor/|cli/' "${machine[@]}"
 
-mapfile -t backends < <(sources pc/fonts pc/render pc/sdl pc/sound pc/drive pc/state)
+mapfile -t backends < <(sources pc/fonts pc/render pc/sdl pc/term pc/sound pc/drive pc/state)
 forbid "a backend includes the session or run loop above it" 'pc/host/' "${backends[@]}"
 mapfile -t sound < <(sources pc/sound)
 forbid "the sound devices include SDL's folder" 'pc/sdl/' "${sound[@]}"
+mapfile -t term < <(sources pc/term)
+forbid "the terminal front-end includes the window's folder" 'pc/sdl/' "${term[@]}"
 
 mapfile -t player < <(sources player)
 forbid "the player includes a screen" 'ui/|editor/|pc/video\.h' "${player[@]}"

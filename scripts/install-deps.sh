@@ -13,6 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   xvfb xauth x11-apps x11-utils xdotool
+  libncurses-dev tmux
   python3-mido
   zlib1g-dev desktop-file-utils man-db
   lintian appstream dpkg-dev shared-mime-info

@@ -1,5 +1,7 @@
 // `notewright` without a tool's name: help, the version, typos and soundtracks, as a user types
 // them, with the first line each prints and the exit status.
+#include "cli/launcher_words.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -61,6 +63,30 @@ TEST(LauncherWords, CommandLinesAnswerAsALinuxProgramDoes) {
       << typo.err;
   ToolRun far = RunNotewright({"xyzzy"}, dir.Path());
   EXPECT_EQ(far.err.find("Did you mean"), std::string::npos) << far.err;
+}
+
+// --terminal is the launcher's own: it never reaches the editor's DOS command tail, wherever
+// it stands, and what follows it is read as before.
+TEST(LauncherWords, TerminalOptionIsTakenOutOfTheEditorsWords) {
+  struct Case {
+    std::vector<std::string> words;
+    LauncherAction action;
+    bool terminal;
+    std::vector<std::string> editorArguments;
+  } cases[] = {
+      {{"--terminal"}, LauncherAction::Editor, true, {}},
+      {{"/GM", "--terminal", "/MIDI330"}, LauncherAction::Editor, true, {"/GM", "/MIDI330"}},
+      {{"/GM"}, LauncherAction::Editor, false, {"/GM"}},
+      {{"--terminal", "--bogus"}, LauncherAction::Refused, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words.size() > 1 ? c.words[1] : c.words[0]);
+    LauncherRequest request = ParseLauncherWords(c.words);
+    EXPECT_EQ(request.action, c.action);
+    if (c.action == LauncherAction::Refused) continue;
+    EXPECT_EQ(request.terminal, c.terminal);
+    EXPECT_EQ(request.editorArguments, c.editorArguments);
+  }
 }
 
 }  // namespace

@@ -13,11 +13,13 @@
 #include <string>
 #include <thread>
 
+#include "pc/drive/dumps.h"
 #include "pc/drive/script_driver.h"
 #include "pc/host/host_session.h"
 #include "pc/machine.h"
 #include "pc/os/console.h"
 #include "pc/sdl/window_open.h"
+#include "pc/term/terminal_frontend.h"
 
 extern char** environ;
 
@@ -42,6 +44,61 @@ bool ShellInTerminalWindow(bool byDefault) {
   if (choice == "1") return true;
   if (choice == "0") return false;
   return byDefault;
+}
+
+// Where the program is shown, from NOTEWRIGHT_FRONTEND: "terminal" the terminal it runs in
+// (the launcher's --terminal), "window" a window alone; otherwise a window, or the terminal
+// when no window can open and standard input and output are one.
+enum class Display { Window, Terminal, WindowOrTerminal };
+
+bool InTerminal() {
+  return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
+}
+
+Display ChosenDisplay() {
+  const std::string choice = Variable("NOTEWRIGHT_FRONTEND");
+  if (choice == "terminal") return Display::Terminal;
+  if (choice == "window" || !InTerminal()) return Display::Window;
+  // With no display in the environment at all the terminal is known to be the one now, so the
+  // DOS text output never scribbles over its page.
+  return NoDisplayInEnvironment() ? Display::Terminal : Display::WindowOrTerminal;
+}
+
+// `inTerminal` says which of the two opened.
+std::unique_ptr<Frontend> OpenFrontend(Display display, Machine& machine, bool& inTerminal,
+                                       std::string& error) {
+  inTerminal = display == Display::Terminal;
+  if (inTerminal) return OpenTerminalFrontend(machine, error);
+  std::unique_ptr<Frontend> window = OpenWindowFrontend(machine, error);
+  if (window || display == Display::Window) return window;
+  std::string terminalError;
+  std::unique_ptr<Frontend> terminal = OpenTerminalFrontend(machine, terminalError);
+  if (!terminal) error += "; " + terminalError;
+  inTerminal = terminal != nullptr;
+  return terminal;
+}
+
+// An early end in the terminal: the page goes with the alternate screen, so its text (a
+// start-up message, a failure) is written out once the terminal is the user's again, its
+// trailing blank lines and spaces left off.
+std::string FinalPageText(const Machine& machine) {
+  const VideoState state = machine.video.State();
+  if (state.mode != kTextMode) return "";
+  std::string page = ScreenDump(machine.video.TextPage(), state.rows);
+  std::string text, line;
+  size_t kept = 0;
+  for (char c : page) {
+    if (c != '\n') {
+      line += c;
+      continue;
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    text += line + "\n";
+    if (!line.empty()) kept = text.size();
+    line.clear();
+  }
+  text.resize(kept);
+  return text;
 }
 
 // SIGTERM, SIGHUP or Ctrl+C in the program's terminal end it as closing the window does: the
@@ -107,6 +164,9 @@ void HoldFinalScreen(Machine& machine, Frontend& window) {
 // The part of a run that owns the machine: everything is torn down in reverse order of
 // construction once the program has ended, whichever way it ended.
 int RunOnMachine(const ProgramInfo& info, MachineConfig config, Frontend* driver) {
+  const Display display = ChosenDisplay();
+  // The terminal shows the page; text the program prints would land in the middle of it.
+  if (!driver && display == Display::Terminal) config.dos.echoToStdout = false;
   bool deterministic = config.deterministic;
   HostSession session(std::move(config), [&info](const std::string& line) {
     std::fprintf(stderr, "%s: %s\n", info.name, line.c_str());
@@ -128,14 +188,18 @@ int RunOnMachine(const ProgramInfo& info, MachineConfig config, Frontend* driver
   if (session.sound()) machine->portChooser = session.sound()->Ports();
 
   std::unique_ptr<Frontend> window;
+  bool inTerminal = false;
   if (driver) {
     machine->SetFrontend(driver);
     machine->midiLog.Enable(true);
   } else {
     std::string error;
-    window = OpenWindowFrontend(*machine, error);
+    window = OpenFrontend(display, *machine, inTerminal, error);
     if (!window) {
-      std::fprintf(stderr, "%s: cannot open a window: %s\n", info.name, error.c_str());
+      std::fprintf(
+          stderr, "%s: %s: %s\n", info.name,
+          display == Display::Terminal ? "cannot draw in the terminal" : "cannot open a window",
+          error.c_str());
       return 1;
     }
     machine->SetFrontend(window.get());
@@ -154,7 +218,12 @@ int RunOnMachine(const ProgramInfo& info, MachineConfig config, Frontend* driver
     status = 1;
   }
   session.Stop();
-  if (window && status != 0) HoldFinalScreen(*machine, *window);
+  std::string finalText;
+  if (window && status != 0 && inTerminal) {
+    finalText = FinalPageText(*machine);
+  } else if (window && status != 0) {
+    HoldFinalScreen(*machine, *window);
+  }
   watcher.Stop();
   // The end a signal asked for is said as a shell says it: 128 + the signal.
   if (status == 0 && InterruptRequested()) status = InterruptExitStatus();
@@ -162,6 +231,7 @@ int RunOnMachine(const ProgramInfo& info, MachineConfig config, Frontend* driver
   machine->portChooser = nullptr;
   session.ReleaseDevices();
   window.reset();
+  std::fputs(finalText.c_str(), stdout);
   std::fflush(stdout);
   return status;
 }

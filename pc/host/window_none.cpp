@@ -3,6 +3,10 @@
 
 namespace pc {
 
+bool NoDisplayInEnvironment() {
+  return true;
+}
+
 std::unique_ptr<Frontend> OpenWindowFrontend(Machine&, std::string& error) {
   error = "this build has no window front-end; set NOTEWRIGHT_DRIVE to run from a script";
   return nullptr;

@@ -25,6 +25,10 @@ std::atomic<bool> cleanupSet{false};
 // whole foreground group, and the program waiting for the child must not take it as its end.
 std::atomic<bool> childRunning{false};
 
+// A terminal front-end's restoration of its modes, for the end that skips its destructor.
+std::atomic<void (*)()> emergencyRestore{nullptr};
+static_assert(std::atomic<void (*)()>::is_always_lock_free);
+
 // The self-pipe a waiting thread reads: the handler writes one byte (write is
 // async-signal-safe; a full pipe only means the byte is there already).
 int interruptPipe[2] = {-1, -1};
@@ -44,6 +48,7 @@ extern "C" void OnInterrupt(int signal) {
   // The second one: the program is not listening. End it as the default action would, leaving
   // no temporary file behind.
   if (cleanupSet.load()) ::unlink(cleanupPath);
+  if (void (*restore)() = emergencyRestore.load()) restore();
   ::signal(signal, SIG_DFL);
   ::raise(signal);
 }
@@ -117,6 +122,10 @@ void SetInterruptCleanup(const std::string& path) {
   if (path.empty() || path.size() >= sizeof cleanupPath) return;
   std::memcpy(cleanupPath, path.c_str(), path.size() + 1);
   cleanupSet.store(true);
+}
+
+void SetEmergencyRestore(void (*restore)()) {
+  emergencyRestore.store(restore);
 }
 
 void SetChildRunning(bool running) {

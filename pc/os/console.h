@@ -31,6 +31,9 @@ const char* InterruptSignalName();
 int InterruptExitStatus();
 // The temporary file to remove if a second signal ends the process; "" for none.
 void SetInterruptCleanup(const std::string& path);
+// A function that gives the terminal back its modes (async-signal-safe: writes and tcsetattr
+// only), called before a second signal ends the process at once; null for none.
+void SetEmergencyRestore(void (*restore)());
 // While a child program runs in the terminal, Ctrl+C there is the child's, not the program's.
 void SetChildRunning(bool running);
 // Puts back the default handlers and clears the flag.

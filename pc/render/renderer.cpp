@@ -116,6 +116,14 @@ DisplaySnapshot TakeSnapshot(const VideoBios& video) {
   return snapshot;
 }
 
+bool SameDisplay(const DisplaySnapshot& a, const DisplaySnapshot& b) {
+  const VideoState &x = a.state, &y = b.state;
+  return x.mode == y.mode && x.rows == y.rows && x.cursorStart == y.cursorStart &&
+         x.cursorEnd == y.cursorEnd && x.cursorRow == y.cursorRow &&
+         x.cursorColumn == y.cursorColumn && a.text == b.text && a.graphics == b.graphics &&
+         a.dac == b.dac;
+}
+
 void Render(const DisplaySnapshot& snapshot, bool blinkOn, Frame& out) {
   if (snapshot.state.mode == kGraphicsMode) {
     RenderGraphics(snapshot, out);

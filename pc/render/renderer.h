@@ -27,6 +27,8 @@ struct DisplaySnapshot {
 };
 
 DisplaySnapshot TakeSnapshot(const VideoBios& video);
+// Whether two snapshots show the same picture (a front-end skips drawing an unchanged one).
+bool SameDisplay(const DisplaySnapshot& a, const DisplaySnapshot& b);
 // The same into an existing snapshot, reusing its buffers (a front-end copying every frame).
 void TakeSnapshot(const VideoBios& video, DisplaySnapshot& into);
 

@@ -26,14 +26,6 @@ constexpr int kDecorationAllowance = 64;
 // rectangle is a request of its own, and a text row is 8 or 16 pixels.
 constexpr int kRowGapMerged = 8;
 
-bool SameDisplay(const DisplaySnapshot& a, const DisplaySnapshot& b) {
-  const VideoState &x = a.state, &y = b.state;
-  return x.mode == y.mode && x.rows == y.rows && x.cursorStart == y.cursorStart &&
-         x.cursorEnd == y.cursorEnd && x.cursorRow == y.cursorRow &&
-         x.cursorColumn == y.cursorColumn && a.text == b.text && a.graphics == b.graphics &&
-         a.dac == b.dac;
-}
-
 // Whether the picture changes with the blink phase: a text cell with its blink bit, or the
 // cursor. Only then does a phase change call for a new frame.
 bool BlinkShows(const DisplaySnapshot& display) {

@@ -21,11 +21,7 @@ bool Set(const char* name) {
 
 // SDL falls back to a driver that shows nothing when there is no display. A program nobody
 // can see would wait for keys nobody can type, so that counts as no window, unless the user
-// asked for a driver by name. Without any display in the environment SDL is not even tried.
-bool NoDisplayAtAll() {
-  return !Set("SDL_VIDEODRIVER") && !Set("DISPLAY") && !Set("WAYLAND_DISPLAY");
-}
-
+// asked for a driver by name.
 bool InvisibleByDefault() {
   if (Set("SDL_VIDEODRIVER")) return false;
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -34,8 +30,12 @@ bool InvisibleByDefault() {
 
 }  // namespace
 
+bool NoDisplayInEnvironment() {
+  return !Set("SDL_VIDEODRIVER") && !Set("DISPLAY") && !Set("WAYLAND_DISPLAY");
+}
+
 std::unique_ptr<Frontend> OpenWindowFrontend(Machine& machine, std::string& error) {
-  if (NoDisplayAtAll()) {
+  if (NoDisplayInEnvironment()) {
     error = kNoDisplay;
     return nullptr;
   }

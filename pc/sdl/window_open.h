@@ -11,6 +11,10 @@ namespace pc {
 
 class Machine;
 
+// True when the environment names no display a window could open on (no DISPLAY,
+// WAYLAND_DISPLAY or SDL_VIDEODRIVER): the program then need not even try.
+bool NoDisplayInEnvironment();
+
 // Null with `error` set when no window can be opened (no display, no video driver).
 std::unique_ptr<Frontend> OpenWindowFrontend(Machine& machine, std::string& error);
 
