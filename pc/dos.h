@@ -62,6 +62,9 @@ class DosServices : public DosCaller {
 
   Segment PspSegment() const { return kPspSegment; }
   const DosConfig& Config() const { return config_; }
+  // The display turned out to be the terminal standard output writes to: the "$" text is
+  // shown on the page alone.
+  void StopEchoToStdout() { config_.echoToStdout = false; }
   ExecHooks& Exec() { return execHooks_; }
   bool VerifyFlag() const { return verify_; }
   // The last load-and-execute failed because the command interpreter was to get a terminal

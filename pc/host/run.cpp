@@ -202,6 +202,8 @@ int RunOnMachine(const ProgramInfo& info, MachineConfig config, Frontend* driver
           error.c_str());
       return 1;
     }
+    // A window that could not open left the terminal to show the page.
+    if (inTerminal) machine->dos.StopEchoToStdout();
     machine->SetFrontend(window.get());
   }
 

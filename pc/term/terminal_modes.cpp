@@ -1,12 +1,16 @@
 #include "pc/term/terminal_modes.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "pc/os/console.h"
@@ -23,6 +27,11 @@ struct Restoration {
   termios saved{};
   int inputFd = -1;
   int outputFd = -1;
+  // While the page is shown, standard error (when it is the same terminal) goes to a file of
+  // no name, so that a library's message does not land in the middle of the page; it is
+  // written out on the terminal when the terminal is given back. -1: not kept aside.
+  int terminalStderr = -1;
+  int keptStderr = -1;
 };
 Restoration restoration;
 std::atomic<bool> armed{false};
@@ -32,17 +41,65 @@ constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 struct sigaction previousActions[sizeof kCrashSignals / sizeof kCrashSignals[0]];
 bool handlersInstalled = false;
 
-// Async-signal-safe: write and tcsetattr only.
-void RestoreFromSignal() {
-  if (!armed.exchange(false)) return;
-  const int saved = errno;
+// Async-signal-safe: a write to the end or an error.
+void WriteOut(int fd, const char* bytes, size_t length) {
   size_t done = 0;
-  while (done < restoration.length) {
-    ssize_t n = ::write(restoration.outputFd, restoration.bytes + done, restoration.length - done);
+  while (done < length) {
+    ssize_t n = ::write(fd, bytes + done, length - done);
     if (n <= 0 && errno != EINTR) break;
     if (n > 0) done += size_t(n);
   }
+}
+
+// True when `fd` is the terminal `terminalFd` is.
+bool SameTerminal(int fd, int terminalFd) {
+  struct stat a {
+  }, b{};
+  return ::isatty(fd) == 1 && ::fstat(fd, &a) == 0 && ::fstat(terminalFd, &b) == 0 &&
+         a.st_rdev == b.st_rdev;
+}
+
+void KeepStderrAside() {
+  if (!SameTerminal(STDERR_FILENO, restoration.outputFd)) return;
+  const char* directory = std::getenv("TMPDIR");
+  if (!directory || !*directory) directory = "/tmp";
+  const int file = ::open(directory, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (file < 0) return;  // then messages may show on the page, as before
+  std::fflush(stderr);
+  const int terminal = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (terminal < 0 || ::dup2(file, STDERR_FILENO) < 0) {
+    if (terminal >= 0) ::close(terminal);
+    ::close(file);
+    return;
+  }
+  restoration.terminalStderr = terminal;
+  restoration.keptStderr = file;
+}
+
+// Async-signal-safe: dup2, lseek, read, write and close only.
+void PutStderrBack() {
+  const int terminal = restoration.terminalStderr, file = restoration.keptStderr;
+  if (terminal < 0) return;
+  restoration.terminalStderr = restoration.keptStderr = -1;
+  ::dup2(terminal, STDERR_FILENO);
+  ::close(terminal);
+  char buffer[4096];
+  ssize_t n;
+  if (::lseek(file, 0, SEEK_SET) == 0) {
+    while ((n = ::read(file, buffer, sizeof buffer)) > 0)
+      WriteOut(STDERR_FILENO, buffer, size_t(n));
+  }
+  ::close(file);
+}
+
+// Async-signal-safe: write, tcsetattr and the above only.
+void RestoreFromSignal() {
+  if (!armed.exchange(false)) return;
+  const int saved = errno;
+  WriteOut(restoration.outputFd, restoration.bytes, restoration.length);
   ::tcsetattr(restoration.inputFd, TCSAFLUSH, &restoration.saved);
+  // A sanitizer's or the C library's report of the crash then reaches the terminal.
+  PutStderrBack();
   errno = saved;
 }
 
@@ -134,6 +191,7 @@ bool TerminalModes::Take(std::string& error) {
     error = std::string("cannot put the terminal in raw mode: ") + std::strerror(errno);
     return false;
   }
+  KeepStderrAside();
   InstallCrashHandlers();
   armed = true;
   SetEmergencyRestore(&RestoreFromSignal);
@@ -149,6 +207,8 @@ void TerminalModes::GiveBack() {
   if (!armed.exchange(false)) return;  // a signal handler gave it back already
   WriteAll(outputFd_, LeaveSequence());
   ::tcsetattr(inputFd_, TCSAFLUSH, &restoration.saved);
+  std::fflush(stderr);
+  PutStderrBack();
   UninstallCrashHandlers();
 }
 

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "pc/machine.h"
+#include "pc/term/terminal_modes.h"
 
 namespace pc {
 namespace {
@@ -207,6 +208,36 @@ TEST_F(TerminalFrontendTest, TheTerminalIsGivenBackAndTakenAgainAroundAChild) {
   EXPECT_NE(pty.Drain().find("\x1b[?1049h"), std::string::npos);
   ASSERT_TRUE(frontend.PresentNow());
   EXPECT_NE(pty.Drain().find("\x1b[2J"), std::string::npos) << "drawn whole after the child";
+}
+
+// A library's message while the page is shown would land in the middle of it: standard error,
+// when it is the same terminal, is kept aside and written out once the terminal is the user's.
+TEST(TerminalModes, StandardErrorWaitsUntilTheTerminalIsGivenBack) {
+  PseudoTerminal pty;
+  ASSERT_GE(pty.slave, 0) << "no pseudo-terminal";
+  std::fflush(stderr);
+  const int ownStderr = ::dup(STDERR_FILENO);
+  ASSERT_GE(ownStderr, 0);
+  ASSERT_EQ(::dup2(pty.slave, STDERR_FILENO), STDERR_FILENO);
+  std::string shown, after;
+  {
+    TerminalModes modes(pty.slave, pty.slave);
+    std::string error;
+    const bool taken = modes.Take(error);
+    std::fputs("a library speaks\n", stderr);
+    std::fflush(stderr);
+    shown = pty.Drain();
+    modes.GiveBack();
+    after = pty.Drain();
+    EXPECT_TRUE(taken) << error;
+  }
+  ::dup2(ownStderr, STDERR_FILENO);
+  ::close(ownStderr);
+  EXPECT_EQ(shown.find("a library speaks"), std::string::npos) << "it was written on the page";
+  const size_t leave = after.find("\x1b[?1049l");
+  const size_t words = after.find("a library speaks");
+  ASSERT_NE(words, std::string::npos) << "it was lost";
+  EXPECT_GT(words, leave) << "it came before the user's screen was back";
 }
 
 }  // namespace
