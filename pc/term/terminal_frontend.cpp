@@ -147,6 +147,10 @@ void TerminalFrontend::WaitUntil(int64_t deadlineNs) {
   bool anything = false;
   if (count == 2 && (waits[1].revents & POLLIN)) {
     if (TakeTerminalWake()) MeasureTerminal();
+    if (TakeTerminalContinued()) {
+      modes_.TakeAgain();
+      MeasureTerminal();
+    }
     anything = true;
   }
   if (ready > 0 && (waits[0].revents & (POLLIN | POLLHUP | POLLERR))) {

@@ -113,6 +113,40 @@ extern "C" void OnCrash(int signal) {
   ::raise(signal);
 }
 
+// SIGTSTP, a stop asked from outside (Ctrl+Z is a key of the editor's, as in the window): the
+// terminal is given back before the process stops, and taken again when it continues.
+extern "C" void OnStop(int) {
+  if (armed.exchange(false)) {
+    WriteOut(restoration.outputFd, restoration.bytes, restoration.length);
+    ::tcsetattr(restoration.inputFd, TCSAFLUSH, &restoration.saved);
+  }
+  // The stop itself, as it would have come; it takes effect as the handler returns.
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  ::sigaction(SIGTSTP, &stop, nullptr);
+  ::raise(SIGTSTP);
+}
+
+struct sigaction previousStop {};
+bool stopHandlerInstalled = false;
+
+void InstallStopHandler() {
+  struct sigaction action {};
+  action.sa_handler = OnStop;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  struct sigaction* previous = stopHandlerInstalled ? nullptr : &previousStop;
+  ::sigaction(SIGTSTP, &action, previous);
+  stopHandlerInstalled = true;
+}
+
+void UninstallStopHandler() {
+  if (!stopHandlerInstalled) return;
+  ::sigaction(SIGTSTP, &previousStop, nullptr);
+  stopHandlerInstalled = false;
+}
+
 void InstallCrashHandlers() {
   if (handlersInstalled) return;
   struct sigaction action {};
@@ -191,8 +225,10 @@ bool TerminalModes::Take(std::string& error) {
     error = std::string("cannot put the terminal in raw mode: ") + std::strerror(errno);
     return false;
   }
+  raw_ = raw;
   KeepStderrAside();
   InstallCrashHandlers();
+  InstallStopHandler();
   armed = true;
   SetEmergencyRestore(&RestoreFromSignal);
   WriteAll(outputFd_, EnterSequence());
@@ -204,12 +240,28 @@ void TerminalModes::GiveBack() {
   if (!taken_) return;
   taken_ = false;
   SetEmergencyRestore(nullptr);
-  if (!armed.exchange(false)) return;  // a signal handler gave it back already
-  WriteAll(outputFd_, LeaveSequence());
-  ::tcsetattr(inputFd_, TCSAFLUSH, &restoration.saved);
+  // A stop's handler may have given the terminal back already, and no continue came since.
+  if (armed.exchange(false)) {
+    WriteAll(outputFd_, LeaveSequence());
+    ::tcsetattr(inputFd_, TCSAFLUSH, &restoration.saved);
+  }
   std::fflush(stderr);
   PutStderrBack();
   UninstallCrashHandlers();
+  UninstallStopHandler();
+}
+
+void TerminalModes::TakeAgain() {
+  if (!taken_) return;
+  // The stop's handler put the default back to let the stop happen.
+  InstallStopHandler();
+  ::tcsetattr(inputFd_, TCSAFLUSH, &raw_);
+  // After SIGTSTP the screen and keyboard modes were given back and are entered again; after
+  // SIGSTOP, which no handler sees, they are still ours.
+  if (!armed.load()) {
+    WriteAll(outputFd_, EnterSequence());
+    armed = true;
+  }
 }
 
 bool TerminalModes::Size(int& columns, int& rows) const {

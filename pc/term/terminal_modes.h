@@ -3,6 +3,8 @@
 // front-end's end, a child program's turn, a second Ctrl+C and a crash signal alike.
 #pragma once
 
+#include <termios.h>
+
 #include <string>
 
 namespace pc {
@@ -19,6 +21,9 @@ class TerminalModes {
   bool Take(std::string& error);
   // Idempotent; what Take changed is as it was before.
   void GiveBack();
+  // After the process continued from a stop: the modes set again (the shell that had the
+  // terminal meanwhile sets its own). Nothing when they are not taken.
+  void TakeAgain();
   bool Taken() const { return taken_; }
 
   // The terminal's size in cells; false when it does not say.
@@ -32,6 +37,7 @@ class TerminalModes {
   int inputFd_;
   int outputFd_;
   bool taken_ = false;
+  termios raw_{};
 };
 
 }  // namespace pc

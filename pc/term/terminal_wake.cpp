@@ -13,7 +13,9 @@ namespace {
 // Shared with a signal handler and another thread: lock-free atomics and a pipe.
 int wakePipe[2] = {-1, -1};
 std::atomic<bool> resized{false};
-struct sigaction previousWinch {};
+std::atomic<bool> continued{false};
+struct sigaction previousWinch {
+}, previousCont{};
 bool winchCaught = false;
 
 void WriteWakeByte() {
@@ -30,6 +32,11 @@ extern "C" void OnWinch(int) {
   WriteWakeByte();
 }
 
+extern "C" void OnCont(int) {
+  continued.store(true);
+  WriteWakeByte();
+}
+
 }  // namespace
 
 bool StartTerminalWake() {
@@ -42,6 +49,8 @@ bool StartTerminalWake() {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGWINCH, &action, &previousWinch);
+    action.sa_handler = OnCont;
+    ::sigaction(SIGCONT, &action, &previousCont);
     winchCaught = true;
   }
   return wakePipe[0] >= 0;
@@ -50,6 +59,7 @@ bool StartTerminalWake() {
 void StopTerminalWake() {
   if (!winchCaught) return;
   ::sigaction(SIGWINCH, &previousWinch, nullptr);
+  ::sigaction(SIGCONT, &previousCont, nullptr);
   winchCaught = false;
 }
 
@@ -66,6 +76,10 @@ bool TakeTerminalWake() {
   while (wakePipe[0] >= 0 && ::read(wakePipe[0], bytes, sizeof bytes) > 0) {
   }
   return resized.exchange(false);
+}
+
+bool TakeTerminalContinued() {
+  return continued.exchange(false);
 }
 
 }  // namespace pc

@@ -170,6 +170,18 @@ def main():
                  tmux)
         print("70 x 40 shows the message; back at 80 x 50 the page is whole")
 
+        # A stop from outside gives the terminal back until the process continues; then the
+        # page is drawn again whole.
+        os.kill(pid, signal.SIGTSTP)
+        wait_for("the user's screen back on a stop",
+                 lambda: tmux.value("alternate_on") == "0" and tmux.value("cursor_flag") == "1",
+                 tmux)
+        os.kill(pid, signal.SIGCONT)
+        wait_for("the alternate screen again", lambda: tmux.value("alternate_on") == "1", tmux)
+        wait_for("the whole page after the stop", lambda: lines(tmux.capture()) == expected,
+                 tmux)
+        print("a stop gives the terminal back; continuing draws the page again")
+
         # How each ends, and the status the shell sees: 128 + the signal, the crash raised again
         # as it came after the terminal was given back.
         for name, status in (("SIGTERM", 143), ("SIGSEGV", 139)):
