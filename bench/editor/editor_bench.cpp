@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/busy_editor.h"
 #include "editor/editor.h"
 #include "editor/pattern/pattern_view.h"
 #include "editor/playback.h"
@@ -26,55 +27,19 @@ namespace {
 
 using editor::EditAction;
 using editor::Editor;
-using editor::SongEdit;
 
 constexpr double kTimerPeriodSeconds = 32768.0 / 1193182.0;
 // The structure lines (rows 6 to 13) and the pattern area (rows 18 to 42).
 constexpr int kRedrawnRows = 8 + 25;
 
-class NullBytes : public pc::MidiByteSink {
- public:
-  void Byte(uint8_t) override {}
-};
-
-pc::MachineConfig Quiet() {
-  pc::MachineConfig config;
-  config.dos.echoToStdout = false;
-  return config;
-}
-
-// An editor playing a pattern whose every cell holds a note and a command, with its structure
-// full of entries, on the pattern editor's screen.
-struct PlayingEditor {
-  PlayingEditor() : mpu(0x330, bytes), editor(machine) {
-    machine.ports.Map(0x330, 2, mpu);
-    pc::dos::Resize(machine.dos, machine.dos.PspSegment(), machine.dos.Config().imageParagraphs);
-    editor.player.port.Init(0x330);
-    editor::SetupTextScreen(editor);
-    editor::DrawMainFrames(editor);
-    editor::NewSong(editor);
-    SongEdit& edits = editor.edits;
-    edits.AllocatePattern(editor.toolkit.Guard());
-    edits.BeginAction(EditAction::Note);
-    for (int t = 0; t < song::kTracks; ++t) {
-      for (int r = 0; r < song::kRows; ++r) {
-        edits.SetCell(0, t, r,
-                      {uint8_t(0x10 | (r % 8)), uint8_t(r * 3), uint8_t(1 + (t + r) % 96)});
-      }
-    }
-    for (int i = 0; i < 100; ++i) edits.SetOrderEntry(i, 0);
-    edits.SetOrderEntry(100, song::kOrderStop);
-    edits.EndAction();
+// An editor playing the busy pattern, its structure full of entries, on the pattern editor's
+// screen.
+struct PlayingEditor : bench::BusyEditor {
+  PlayingEditor() {
     editor.structure.orderTop = 20;
-    editor.pattern.showCellCursor = 1;
     editor::StartPlayback(editor, 24);
     for (int i = 0; i < 50; ++i) editor.player.Tick();
   }
-
-  pc::Machine machine{Quiet()};
-  NullBytes bytes;
-  pc::Mpu401 mpu;
-  Editor editor;
 };
 
 void BM_RedrawBothViews(benchmark::State& state) {
@@ -145,13 +110,13 @@ struct JournallingEditor {
     for (int p = 0; p < 3; ++p) editor.edits.AllocatePattern(editor.toolkit.Guard());
   }
   pc::Machine& machine(const std::string& state) {
-    pc::MachineConfig config = Quiet();
+    pc::MachineConfig config = bench::QuietMachine();
     config.dos.environment = {"XDG_STATE_HOME=" + state};
     machine_ = std::make_unique<pc::Machine>(config);
     return *machine_;
   }
   std::unique_ptr<pc::Machine> machine_;
-  NullBytes bytes;
+  bench::NullBytes bytes;
   pc::Mpu401 mpu;
   Editor editor;
 };

@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/busy_editor.h"
 #include "editor/editor.h"
 #include "editor/pattern/pattern_view.h"
 #include "editor/playback.h"
@@ -37,52 +38,11 @@
 
 namespace {
 
-using editor::EditAction;
 using editor::Editor;
 
-class NullBytes : public pc::MidiByteSink {
- public:
-  void Byte(uint8_t) override {}
-};
-
-pc::MachineConfig Quiet() {
-  pc::MachineConfig config;
-  config.dos.echoToStdout = false;
-  return config;
-}
-
-// An editor at its main screen with a pattern whose every cell holds a note and a command and
-// a long order list, as the editor's own bench plays it.
-struct MainScreenEditor {
-  MainScreenEditor() : mpu(0x330, bytes), editor(machine) {
-    machine.ports.Map(0x330, 2, mpu);
-    pc::dos::Resize(machine.dos, machine.dos.PspSegment(), machine.dos.Config().imageParagraphs);
-    editor.player.port.Init(0x330);
-    editor::SetupTextScreen(editor);
-    editor::DrawMainFrames(editor);
-    editor::NewSong(editor);
-    editor::SongEdit& edits = editor.edits;
-    edits.AllocatePattern(editor.toolkit.Guard());
-    edits.BeginAction(EditAction::Note);
-    for (int t = 0; t < song::kTracks; ++t) {
-      for (int r = 0; r < song::kRows; ++r) {
-        edits.SetCell(0, t, r,
-                      {uint8_t(0x10 | (r % 8)), uint8_t(r * 3), uint8_t(1 + (t + r) % 96)});
-      }
-    }
-    for (int i = 0; i < 100; ++i) edits.SetOrderEntry(i, 0);
-    edits.SetOrderEntry(100, song::kOrderStop);
-    edits.EndAction();
-    editor.pattern.showCellCursor = 1;
-    editor::DrawStructureView(editor);
-    editor::DrawPatternView(editor);
-  }
-
-  pc::Machine machine{Quiet()};
-  NullBytes bytes;
-  pc::Mpu401 mpu;
-  Editor editor;
-};
+// An editor at its main screen with the busy pattern and a long order list, as the editor's
+// own bench plays it.
+using MainScreenEditor = bench::BusyEditor;
 
 size_t Paint(pc::CellPainter& painter, const pc::Machine& machine, std::string& out) {
   pc::DisplaySnapshot snapshot = pc::TakeSnapshot(machine.video);
