@@ -26,13 +26,15 @@
 
 #include "editor/session/journal_format.h"
 #include "tests/support/jack_test_server.h"
+#include "tests/support/within.h"
 
 extern char** environ;
 
 namespace {
 
+using testsupport::Within;
+
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 struct Note {
   std::vector<int> keys;  // MIDI keys played together, the first one first
@@ -47,16 +49,6 @@ const Note kNotes[] = {
 const char* kOpeningScript =
     "key Space\nkey Shift+Ins\nkey Ctrl+Enter\n"
     "key Right\nkey Right\nkey Right\nkey Right\n";
-
-template <typename Done>
-bool Within(double seconds, Done&& done) {
-  const auto giveUp = Clock::now() + std::chrono::duration<double>(seconds);
-  while (!done()) {
-    if (Clock::now() > giveUp) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
 
 std::string Shell(const std::string& command) {
   std::string out;

@@ -14,21 +14,12 @@
 #include "pc/sound/alsa_midi_sink.h"
 #include "pc/sound/alsa_midi_source.h"
 #include "pc/sound/alsa_port_watch.h"
+#include "tests/support/within.h"
 
 namespace pc {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-template <typename Done>
-bool Within(double seconds, Done&& done) {
-  const auto giveUp = Clock::now() + std::chrono::duration<double>(seconds);
-  while (!done()) {
-    if (Clock::now() > giveUp) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
+using testsupport::Within;
 
 // A port's name ends in its address; a device plugged in again keeps the name before it.
 TEST(AlsaPortWatch, ThePortsAddressIsReadFromTheEndOfItsName) {

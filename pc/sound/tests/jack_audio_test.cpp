@@ -22,24 +22,17 @@
 #include "pc/sound/synth/embedded_synth.h"
 #include "pc/sound/synth/offline_renderer.h"
 #include "tests/support/jack_test_server.h"
+#include "tests/support/within.h"
 
 namespace pc {
 namespace {
+
+using testsupport::Within;
 
 using Clock = std::chrono::steady_clock;
 constexpr int kRateHz = 48000;
 constexpr int kPeriod = 64;
 constexpr int kBlock = EmbeddedSynth::kBlockFrames;
-
-template <typename Done>
-bool Within(double seconds, Done&& done) {
-  const auto giveUp = Clock::now() + std::chrono::duration<double>(seconds);
-  while (!done()) {
-    if (Clock::now() > giveUp) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
 
 // A client with two audio inputs that records the magnitude |L| + |R| of every frame from the
 // moment it is armed, with the absolute frame of the first.

@@ -13,22 +13,12 @@
 #include "pc/sound/jack_midi_sink.h"
 #include "pc/sound/jack_midi_source.h"
 #include "tests/support/jack_test_server.h"
+#include "tests/support/within.h"
 
 namespace pc {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// Waits up to `seconds` for `done`.
-template <typename Done>
-bool Within(double seconds, Done&& done) {
-  const auto giveUp = Clock::now() + std::chrono::duration<double>(seconds);
-  while (!done()) {
-    if (Clock::now() > giveUp) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
+using testsupport::Within;
 
 MidiMessage NoteOn(uint8_t key) {
   MidiMessage message;
