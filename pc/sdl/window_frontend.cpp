@@ -6,18 +6,12 @@
 #include <thread>
 
 #include "pc/machine.h"
+#include "pc/render/present_pacing.h"
 #include "pc/sdl/window.h"
 #include "pc/sdl/x11_window.h"
 
 namespace pc {
 namespace {
-
-constexpr int kQuietChecksBeforeIdle = 60;
-constexpr int64_t kIdleCheckPeriodNs = 50'000'000;
-// After five more seconds of a still picture, four times a second: what changes a screen
-// nobody types at (a meter still decaying) has changed by then.
-constexpr int kQuietChecksBeforeStill = kQuietChecksBeforeIdle + 100;
-constexpr int64_t kStillCheckPeriodNs = 250'000'000;
 
 // Room left for the window's title bar and borders when the first size is chosen.
 constexpr int kDecorationAllowance = 64;
@@ -333,13 +327,7 @@ void WindowFrontend::UpdateLayout(int width, int height) {
 void WindowFrontend::PresentIfDue(int64_t nowNs) {
   if (nowNs < nextPresentNs_) return;
   quietChecks_ = PresentNow() ? 0 : quietChecks_ + 1;
-  // A screen that has not changed for a second is looked at twenty times a second, not at the
-  // display's rate, and after five more four times: an idle editor then hardly wakes.
-  int64_t period = quietChecks_ > kQuietChecksBeforeStill  ? kStillCheckPeriodNs
-                   : quietChecks_ > kQuietChecksBeforeIdle ? kIdleCheckPeriodNs
-                                                           : presentPeriodNs_;
-  nextPresentNs_ += period;
-  if (nextPresentNs_ <= nowNs) nextPresentNs_ = nowNs + period;  // fell behind
+  nextPresentNs_ = NextLookNs(nextPresentNs_, nowNs, quietChecks_, presentPeriodNs_);
 }
 
 bool WindowFrontend::PresentNow(bool blinkVisible) {

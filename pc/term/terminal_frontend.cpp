@@ -6,18 +6,12 @@
 #include <cerrno>
 
 #include "pc/machine.h"
+#include "pc/render/present_pacing.h"
 #include "pc/term/terminal_wake.h"
 #include "pc/video.h"
 
 namespace pc {
 namespace {
-
-// As the window: a screen that has not changed for a second is looked at twenty times a
-// second, after five more four times, so that an idle editor hardly wakes.
-constexpr int kQuietChecksBeforeIdle = 60;
-constexpr int64_t kIdleCheckPeriodNs = 50'000'000;
-constexpr int kQuietChecksBeforeStill = kQuietChecksBeforeIdle + 100;
-constexpr int64_t kStillCheckPeriodNs = 250'000'000;
 
 constexpr int64_t kEscapeWaitNs = int64_t(TerminalKeyDecoder::kEscapeWaitMs) * 1'000'000;
 
@@ -210,11 +204,7 @@ void TerminalFrontend::HandleKeyEvents() {
 void TerminalFrontend::PresentIfDue(int64_t nowNs) {
   if (nowNs < nextPresentNs_) return;
   quietChecks_ = PresentNow() ? 0 : quietChecks_ + 1;
-  int64_t period = quietChecks_ > kQuietChecksBeforeStill  ? kStillCheckPeriodNs
-                   : quietChecks_ > kQuietChecksBeforeIdle ? kIdleCheckPeriodNs
-                                                           : kPresentPeriodNs;
-  nextPresentNs_ += period;
-  if (nextPresentNs_ <= nowNs) nextPresentNs_ = nowNs + period;  // fell behind
+  nextPresentNs_ = NextLookNs(nextPresentNs_, nowNs, quietChecks_, kPresentPeriodNs);
 }
 
 bool TerminalFrontend::PresentNow(bool blinkVisible) {
