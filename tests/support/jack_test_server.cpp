@@ -126,7 +126,7 @@ int JackReceiver::Process(jack_nframes_t frames, void* self) {
     jack_midi_event_t event;
     if (jack_midi_event_get(&event, buffer, i) != 0) continue;
     int at = receiver.count_.load(std::memory_order_relaxed);
-    if (at == kCapacity) break;
+    if (size_t(at) == receiver.events_.size()) break;
     Event& out = receiver.events_[size_t(at)];
     out.frame = int64_t(cycleStart) + event.time;
     out.length = uint8_t(event.size);

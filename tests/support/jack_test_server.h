@@ -35,8 +35,8 @@ class JackReceiver {
     uint8_t length = 0;
     std::array<uint8_t, 3> bytes{};
   };
-  static constexpr int kCapacity = 1024;
-
+  // Keeps the first `capacity` events; the rest are not kept.
+  explicit JackReceiver(int capacity = 1024) : events_(size_t(capacity)) {}
   ~JackReceiver() { Close(); }
   // A client `clientName` with one MIDI input port "in"; false until the server answers.
   bool Open(const char* clientName);
@@ -68,7 +68,7 @@ class JackReceiver {
 
   jack_client_t* client_ = nullptr;
   jack_port_t* port_ = nullptr;
-  std::array<Event, kCapacity> events_{};
+  std::vector<Event> events_;  // sized once, before the cycles run
   std::atomic<int> count_{0};
   std::atomic<int> xruns_{0};
   std::atomic<int64_t> cycles_{0};
