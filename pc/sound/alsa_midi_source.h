@@ -30,11 +30,17 @@ class AlsaMidiSource {
   AlsaMidiSource(MidiInQueue& queue, int64_t machineStartNs);
   // RtMidi's own reading thread, which may wait: it tells the queue's waker itself.
   static void Arrived(double deltaSeconds, std::vector<unsigned char>* message, void* self);
+  // The machine time of a message from RtMidi's time since the one before it: the clock and
+  // transport are followed by the sequencer's event times, not by when this thread woke.
+  int64_t EventTimeNs(double deltaSeconds);
 
   MidiInQueue& queue_;
   int64_t machineStartNs_ = 0;
   std::unique_ptr<RtMidiIn> in_;
   std::string portName_;
+  bool timeAnchored_ = false;
+  double queueSeconds_ = 0;
+  int64_t anchorNs_ = 0;
 };
 
 }  // namespace pc
