@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "editor/dialogs/ports_switches.h"
 #include "editor/editor.h"
 #include "editor/pattern/note_preview.h"
-#include "pc/dos_psp.h"
+#include "editor/user_settings.h"
 #include "pc/os/user_config.h"
 
 namespace editor {
@@ -29,16 +30,6 @@ constexpr uint8_t kInUseMark = 0xFB;  // the check mark of the PC's character se
 constexpr char kHeading[] =
     " MIDI ports of this computer; \xFB marks the ones in use.\r"
     " Enter takes the port under the bar, Esc leaves.";
-
-std::string Environment(Editor& editor, const char* name) {
-  return pc::EnvironmentValue(editor.machine.memory, editor.machine.dos.PspSegment(), name)
-      .value_or("");
-}
-
-std::string ConfigDirectory(Editor& editor) {
-  return pc::ConfigDirectoryFor(Environment(editor, "XDG_CONFIG_HOME"),
-                                Environment(editor, "HOME"));
-}
 
 // A port's name as the text page can show it: printable ASCII, and never the colour escape.
 std::string Printable(const std::string& name) {
@@ -83,20 +74,9 @@ const char* ErrorText(int error) {
 
 // The choice for the next start; the other direction's choice and any other settings stay.
 void Remember(Editor& editor, const pc::MidiPortEntry& port) {
-  const std::string directory = ConfigDirectory(editor);
-  int error = 0;
-  // The file goes to the disk before it is renamed into place: the music plays on meanwhile.
-  editor.machine.WithLockReleased([&] {
-    pc::PortsConfig config;
-    // A damaged file is replaced by a good one.
-    pc::ReadPortsConfig(directory, config);
+  RememberInPortsFile(editor, [&port](pc::PortsConfig& config) {
     (port.output ? config.out : config.in) = port.setting;
-    error = pc::WritePortsConfig(directory, config);
   });
-  if (error) {
-    std::string text = std::string("Can't save ports: ") + ErrorText(error);
-    editor.messages.Show({text.c_str()});
-  }
 }
 
 void UseOutput(Editor& editor, pc::MidiPortChooser& chooser, const pc::MidiPortEntry& port) {
@@ -132,11 +112,28 @@ void UseInput(Editor& editor, pc::MidiPortChooser& chooser, const pc::MidiPortEn
 
 }  // namespace
 
+void RememberInPortsFile(Editor& editor, const std::function<void(pc::PortsConfig&)>& change) {
+  const std::string directory = UserConfigDirectory(editor);
+  int error = 0;
+  // The file goes to the disk before it is renamed into place: the music plays on meanwhile.
+  editor.machine.WithLockReleased([&] {
+    pc::PortsConfig config;
+    // A damaged file is replaced by a good one.
+    pc::ReadPortsConfig(directory, config);
+    change(config);
+    error = pc::WritePortsConfig(directory, config);
+  });
+  if (error) {
+    std::string text = std::string("Can't save ports: ") + ErrorText(error);
+    editor.messages.Show({text.c_str()});
+  }
+}
+
 bool PortsWindow(Editor& editor) {
   pc::MidiPortChooser* chooser = editor.machine.portChooser;
   if (!chooser) return false;
   std::vector<pc::MidiPortEntry> ports = chooser->ListPorts();
-  if (ports.size() > kMaxItems) ports.resize(kMaxItems);
+  if (ports.size() > kMaxItems - kSwitchRows) ports.resize(kMaxItems - kSwitchRows);
   if (ports.empty()) {
     editor.messages.Show({"No MIDI ports found"});
     return true;
@@ -149,6 +146,11 @@ bool PortsWindow(Editor& editor) {
     items += '\0';
     if (ports[i].output && ports[i].inUse) current = i;
   }
+  // The switches follow the ports.
+  for (size_t row = 0; row < kSwitchRows; ++row) {
+    items += SwitchRowText(editor, row, kItemWidth);
+    items += '\0';
+  }
   items += '\xFF';
 
   ui::UiToolkit& ui = editor.toolkit;
@@ -157,7 +159,7 @@ bool PortsWindow(Editor& editor) {
   ui.PrintText(kHeading, kBoxAttribute);
 
   // The bar starts on the output in use, with that row in view.
-  const int visible = std::min<int>(int(ports.size()), kMaxRows);
+  const int visible = std::min<int>(int(ports.size() + kSwitchRows), kMaxRows);
   ui::PickListParams list;
   list.x = kBoxX;
   list.y = kListY;
@@ -170,7 +172,11 @@ bool PortsWindow(Editor& editor) {
   list.initialBarRow = int(current) - list.initialFirstItem;
   uint8_t chosen = ui.PickList(list);
   ui.CloseWindow();
-  if (chosen == ui::kPickCancelled || chosen >= ports.size()) return true;
+  if (chosen == ui::kPickCancelled) return true;
+  if (chosen >= ports.size()) {
+    if (chosen < ports.size() + kSwitchRows) ToggleSwitchRow(editor, chosen - ports.size());
+    return true;
+  }
 
   const pc::MidiPortEntry& port = ports[chosen];
   if (port.output) {
@@ -183,7 +189,7 @@ bool PortsWindow(Editor& editor) {
 
 void CheckPortsFile(Editor& editor) {
   pc::PortsConfig config;
-  if (pc::ReadPortsConfig(ConfigDirectory(editor), config) == pc::ConfigRead::Damaged)
+  if (pc::ReadPortsConfig(UserConfigDirectory(editor), config) == pc::ConfigRead::Damaged)
     editor.messages.ShowLasting({"Ports file damaged, not used"});
 }
 

@@ -134,18 +134,21 @@ TEST_F(PortsWindowTest, ListsOutputsThenInputsWithTheOnesInUseMarked) {
             "   Out jack  fluidsynth:midi_00",
             " \xFB In  jack  a2j:Keystation [20] (capture): Keystation MIDI 1",
             "   In  alsa  Midi Through:Midi Through Port-0 14:0",
+            "   Clock out: off",
+            "   Sync: internal",
         };
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < 6; ++i) {
           std::string expected = rows[i];
           expected.resize(62, ' ');
           EXPECT_EQ(Row(m, kFirstItemRow + i, 9, 62), expected) << i;
         }
-        EXPECT_EQ(CharAt(m, 8, kFirstItemRow + 4), 0xC0);  // four rows, then the frame
+        // Four ports and the two switches, then the frame.
+        EXPECT_EQ(CharAt(m, 8, kFirstItemRow + 6), 0xC0);
         // The bar on the output in use; every other cell bright white on blue, which the views
         // the timer redraws leave alone.
         for (int x = 9; x <= 70; ++x) {
           EXPECT_EQ(AttrAt(m, x, kFirstItemRow), 0x7F) << x;
-          for (int y = kFirstItemRow + 1; y < kFirstItemRow + 4; ++y)
+          for (int y = kFirstItemRow + 1; y < kFirstItemRow + 6; ++y)
             EXPECT_EQ(AttrAt(m, x, y), 0x1F) << x << " " << y;
         }
       },
