@@ -103,9 +103,16 @@ void ClockFollower::HearClock(int64_t timeNs) {
   }
   double error = t - t1_;
   if (error > period_ / 2) {
-    // Clocks lost on the way (a dropout shorter than a loss): the ones missing are counted, so
-    // the rows keep their place on the master's beat.
     const double missing = std::floor(error / period_ + 0.5);
+    if (missing > kMaxLeadClocks) {
+      // A pause: the clock goes on from here, at the tempo it had.
+      t0_ = t;
+      t1_ = t + period_;
+      ++heard_;
+      return;
+    }
+    // Clocks lost on the way: the ones missing are counted, so the rows keep their place on
+    // the master's beat.
     t1_ += missing * period_;
     heard_ += int64_t(missing);
     error -= missing * period_;
@@ -132,6 +139,10 @@ int64_t ClockFollower::NextInterruptNs() const {
     due = pendingNowNs_;
   } else if (!everLocked_) {
     due = lastDeadlineNs_ + idlePeriodNs_;
+  } else if (playing_ && !lost_ &&
+             positionUnits_ > (heard_ - 1 + kMaxLeadClocks) * kUnitsPerClock) {
+    // Too far ahead of the clock: the next interrupt waits for it, or comes when it is lost.
+    due = lastClockNs_ + kLostAfterNs + 1;
   } else {
     due = int64_t(std::llround(TimeOfUnits(positionUnits_)));
   }

@@ -31,6 +31,13 @@ class ClockFollower {
   // through to the rows, one of 96 lags a ramp by several milliseconds. The first clocks after
   // a start are averaged plainly until there are this many.
   static constexpr int kSmoothingClocks = 48;
+  // While the program plays, its interrupts run ahead of the last clock heard by at most this
+  // many clocks (a row): enough for a clock late by its jitter or by the input's buffering,
+  // and for a few clocks lost on the way, which are counted. A clock gone for longer stops the
+  // rows there, so that they never run away from the master's beat, until it comes back or is
+  // lost. A gap longer than this is a pause of the master: the clock then goes on from where
+  // it paused, not from where it would have been.
+  static constexpr int kMaxLeadClocks = 6;
 
   // Starts afresh (no clock heard yet) at machine time `nowNs`; until the first clock, the
   // interrupts keep `idlePeriodNs`, the timer's programmed period.
@@ -54,6 +61,8 @@ class ClockFollower {
   // How many interrupts the coming row lasts (the speed in force, or fewer under
   // fast-forward): the interrupts after this one are spread over its six clocks.
   void SetRowTicks(uint8_t ticks);
+  // Whether the program plays: only then do the interrupts wait for a late clock.
+  void SetPlaying(bool playing) { playing_ = playing; }
 
   // No clock for kLostAfterNs (or none at all since Reset) at the last interrupt's deadline.
   bool ClockLost() const { return lost_; }
@@ -76,6 +85,7 @@ class ClockFollower {
   bool locked_ = false;      // and the phase holds (no loss since)
   bool lost_ = false;
   bool running_ = false;
+  bool playing_ = false;
   int64_t heard_ = 0;  // the index of the next clock to be heard
   int warmClocks_ = 0;
   double firstNs_ = 0;

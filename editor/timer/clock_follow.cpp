@@ -54,8 +54,8 @@ void FollowBeforeTick(void* context) {
     case pc::FollowEvent::ClockBack:
       if (editor.clockHeld) {
         editor.clockHeld = false;
+        // The player's own line blanks the hold's words as the rows play on.
         ResumePlayback(editor);
-        editor.messages.Show({"MIDI clock back"});
       }
       break;
     case pc::FollowEvent::None:
@@ -71,7 +71,10 @@ void FollowBeforeTick(void* context) {
 }
 
 void FollowAfterTick(Editor& editor) {
-  if (editor.machine.FollowingClock()) editor.machine.follower.SetRowTicks(editor.timer.rowTicks);
+  if (!editor.machine.FollowingClock()) return;
+  pc::ClockFollower& follower = editor.machine.follower;
+  follower.SetRowTicks(editor.timer.rowTicks);
+  follower.SetPlaying(editor.player.Playing());
 }
 
 }  // namespace editor

@@ -39,6 +39,7 @@ class Rig {
       follower.Fire(deadline);
       fired.push_back({deadline, follower.TakeEvent()});
       follower.SetRowTicks(ticks_);
+      follower.SetPlaying(playing);
       follower.Fired();
     }
   }
@@ -51,6 +52,7 @@ class Rig {
 
   ClockFollower follower;
   std::vector<Fired> fired;
+  bool playing = false;  // what the program says at each interrupt
 
  private:
   uint8_t ticks_;
@@ -248,12 +250,41 @@ TEST(ClockFollower, AClockGoneTwoSecondsIsLostAndItsReturnIsSaid) {
   EXPECT_NEAR(double(rig.fired[size_t(returned)].deadlineNs), back + period, 0.05e6);
 }
 
+// While the program plays, a clock that stops leaves the interrupts at most a row's clocks
+// ahead of it; the next waits for the loss two seconds after the last clock. Stopped, the
+// interrupts go on at the last tempo (they drive more than the rows).
+TEST(ClockFollower, WhilePlayingTheInterruptsWaitForALateClock) {
+  for (bool playing : {true, false}) {
+    SCOPED_TRACE(playing);
+    Rig rig;
+    rig.playing = playing;
+    const std::vector<double> ideal = IdealClocks(0, 200, 120);
+    SendWithStart(rig, ideal, 0, 96);
+    const double last = ideal.back();
+    const size_t before = rig.fired.size();
+    rig.RunUntil(int64_t(last + 1.9e9));
+    if (playing) {
+      // One a clock up to the sixth after the last heard.
+      ASSERT_EQ(rig.fired.size() - before, size_t(ClockFollower::kMaxLeadClocks));
+      EXPECT_NEAR(double(rig.fired.back().deadlineNs), ideal.back() + 6 * 60e9 / (120 * 24), 1e3);
+      rig.RunUntil(int64_t(last + 2.1e9));
+      ASSERT_GT(rig.fired.size(), before + ClockFollower::kMaxLeadClocks);
+      EXPECT_EQ(rig.fired[before + ClockFollower::kMaxLeadClocks].deadlineNs,
+                int64_t(last) + ClockFollower::kLostAfterNs + 1);
+      EXPECT_TRUE(rig.follower.ClockLost());
+    } else {
+      EXPECT_GT(rig.fired.size() - before, 80u);
+    }
+  }
+}
+
 // Clocks lost on the way (a short dropout) are counted: the rows after it are on their beat.
 TEST(ClockFollower, ADropoutKeepsTheRowsOnTheBeat) {
   Rig rig;
+  rig.playing = true;
   const std::vector<double> ideal = IdealClocks(0, 600, 120);
   for (size_t k = 0; k < ideal.size(); ++k) {
-    if (k >= 300 && k < 310) continue;  // ten clocks never arrive
+    if (k >= 300 && k < 305) continue;  // five clocks never arrive
     rig.Hear(kMidiClock, int64_t(ideal[k]));
     if (k == 95) rig.Hear(kMidiStart, int64_t(ideal[k]) + 1000);
   }
