@@ -366,5 +366,45 @@ TEST(PortsWindow, WithoutAChooserTheKeyDoesNothing) {
   EXPECT_EQ(Page(rig.machine), before);
 }
 
+// The switches under the ports turn over with Enter, take effect at once (the next interrupt
+// sends a clock; the timer follows) and are remembered beside the ports' lines.
+TEST_F(PortsWindowTest, TheClockSwitchesTurnOverAtOnceAndAreRemembered) {
+  const std::vector<pc::BiosKey> toClockOut = {kDown, kDown, kDown, kDown};
+  std::vector<pc::BiosKey> keys = toClockOut;
+  keys.push_back(kEnter);
+  Choose(keys);
+  EXPECT_TRUE(rig->editor.player.clock.on);
+  EXPECT_EQ(MessageLine(), "Clock out: on                   ");
+  const size_t before = rig->midi.bytes.size();
+  rig->machine.FireTimerInterrupt();
+  ASSERT_GT(rig->midi.bytes.size(), before);
+  EXPECT_EQ(rig->midi.bytes.back(), 0xF8);
+
+  keys = toClockOut;
+  keys.push_back(kDown);
+  keys.push_back(kEnter);
+  Choose(keys);
+  EXPECT_TRUE(rig->machine.FollowingClock());
+  EXPECT_EQ(MessageLine(), "Sync: follow MIDI in            ");
+  EXPECT_EQ(Slurp(PortsFile()),
+            "# The MIDI ports Notewright's ports window chose; the environment's\n"
+            "# NOTEWRIGHT_MIDI_OUT and NOTEWRIGHT_MIDI_IN win over these lines.\n"
+            "clock=on\nsync=in\n");
+
+  // The rows say the new states; Enter on Sync again goes back to the program's own clock.
+  for (const pc::BiosKey& key : toClockOut) rig->steps.Key(key);
+  rig->steps.Key(kDown);
+  rig->steps.Then(
+      [](pc::Machine& m) {
+        EXPECT_EQ(Row(m, kFirstItemRow + 4, 9, 20), "   Clock out: on    ");
+        EXPECT_EQ(Row(m, kFirstItemRow + 5, 9, 24), "   Sync: follow MIDI in ");
+      },
+      kEnter);
+  EXPECT_TRUE(StructureKey(rig->editor, kShiftP));
+  EXPECT_TRUE(rig->steps.Done());
+  EXPECT_FALSE(rig->machine.FollowingClock());
+  EXPECT_NE(Slurp(PortsFile()).find("sync=internal\n"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace editor::testing
