@@ -179,4 +179,44 @@ int JackThrough::Process(jack_nframes_t frames, void* self) {
   return 0;
 }
 
+bool JackSender::Open(const char* clientName) {
+  client_ = jack_client_open(clientName, JackNoStartServer, nullptr);
+  if (!client_) return false;
+  out_ = jack_port_register(client_, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+  jack_set_process_callback(client_, &JackSender::Process, this);
+  return out_ && jack_activate(client_) == 0;
+}
+
+void JackSender::Close() {
+  if (client_) jack_client_close(client_);
+  client_ = nullptr;
+}
+
+int64_t JackSender::FrameNow() const {
+  return client_ ? int64_t(jack_frame_time(client_)) : 0;
+}
+
+void JackSender::Schedule(const std::vector<Scheduled>& messages) {
+  const size_t count = std::min(messages.size(), size_t(kCapacity));
+  std::copy(messages.begin(), messages.begin() + long(count), scheduled_.begin());
+  count_.store(int(count), std::memory_order_release);
+}
+
+int JackSender::Process(jack_nframes_t frames, void* self) {
+  auto& sender = *static_cast<JackSender*>(self);
+  void* out = jack_port_get_buffer(sender.out_, frames);
+  jack_midi_clear_buffer(out);
+  const int64_t cycle = jack_last_frame_time(sender.client_);
+  const int count = sender.count_.load(std::memory_order_acquire);
+  int next = sender.sent_.load(std::memory_order_relaxed);
+  for (; next < count; ++next) {
+    const Scheduled& message = sender.scheduled_[size_t(next)];
+    if (message.frame >= cycle + frames) break;
+    const int64_t offset = std::max<int64_t>(message.frame - cycle, 0);
+    jack_midi_event_write(out, jack_nframes_t(offset), message.bytes.data(), message.length);
+  }
+  sender.sent_.store(next, std::memory_order_release);
+  return 0;
+}
+
 }  // namespace testsupport

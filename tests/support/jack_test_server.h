@@ -98,4 +98,35 @@ class JackThrough {
   size_t first_ = 0, end_ = 0;  // a ring, touched by the process callback only
 };
 
+// A client "NAME" with a MIDI output "out" that sends messages at absolute frames of the test's
+// choosing: a MIDI master's clock and transport, each exactly where the test put it.
+class JackSender {
+ public:
+  struct Scheduled {
+    int64_t frame = 0;
+    uint8_t length = 1;
+    std::array<uint8_t, 3> bytes{};
+  };
+  static constexpr int kCapacity = 8192;
+
+  ~JackSender() { Close(); }
+  bool Open(const char* clientName);
+  void Close();
+  // The server's frame now.
+  int64_t FrameNow() const;
+  // Once, before anything is sent: the messages in frame order (at most kCapacity).
+  void Schedule(const std::vector<Scheduled>& messages);
+  // How many have gone out.
+  int Sent() const { return sent_.load(std::memory_order_acquire); }
+
+ private:
+  static int Process(jack_nframes_t frames, void* self);
+
+  jack_client_t* client_ = nullptr;
+  jack_port_t* out_ = nullptr;
+  std::array<Scheduled, kCapacity> scheduled_{};
+  std::atomic<int> count_{0};
+  std::atomic<int> sent_{0};
+};
+
 }  // namespace testsupport
