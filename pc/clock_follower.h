@@ -26,10 +26,10 @@ class ClockFollower {
   static constexpr int64_t kLostAfterNs = 2'000'000'000;
   // The smoothing, in clocks: the loop that places the interrupts answers a change of the
   // incoming clock's phase over about this many clocks (two beats). A clock jittering by
-  // +-1 ms then moves the rows by well under a millisecond, while a tempo ramp of 30 BPM over
-  // two bars is followed within about 1.5 ms; a loop of 24 clocks lets a third of the jitter
-  // through to the rows, one of 96 lags a ramp by several milliseconds. The first clocks after
-  // a start are averaged plainly until there are this many.
+  // +-1 ms then leaves each row within 0.7 ms of its clock and the rows' lengths steady to a
+  // quarter of a millisecond, while a tempo ramp of 30 BPM over two bars is followed within
+  // about 2 ms; a loop of 24 clocks lets the rows be a whole millisecond off, one of 96 lags
+  // such a ramp by over 4 ms. The first clocks are averaged plainly until there are this many.
   static constexpr int kSmoothingClocks = 48;
   // While the program plays, its interrupts run ahead of the last clock heard by at most this
   // many clocks (a row): enough for a clock late by its jitter or by the input's buffering,
