@@ -124,6 +124,7 @@ bool JackMidiSource::HandOverRealtime(const uint8_t* bytes, size_t size, uint32_
   // Clock and transport go to the timer thread, stamped with their own frame, which is what
   // following the clock is measured by: the frame is exact where the arrival is not.
   if (FollowedMessageLength(bytes[0]) == 0) return false;
+  if (!queue_.realtime.Open()) return true;  // not following: dropped, as always
   return queue_.realtime.HandOver(bytes, size, MachineTimeOfFrame(frame));
 }
 
