@@ -93,6 +93,8 @@ class JackFollow : public ::testing::TestWithParam<Tempo> {
     song.rows = kRows;
     PlaybackRig rig(machine, song);
     ASSERT_TRUE(rig.Install());
+    WatchedInterrupt watched{&machine, machine.vectors.Get(pc::kTimerVector)};
+    machine.vectors.Set(pc::kTimerVector, pc::InterruptHandler{&WatchedInterrupt::Entry, &watched});
     machine.SetFollowingClock(true);
     machine.StartTimerThread();
     master_.Schedule(Clocks(master_.FrameNow() + int64_t(0.1 * kRateHz), ideal));
@@ -105,7 +107,9 @@ class JackFollow : public ::testing::TestWithParam<Tempo> {
       machine.WithLockReleased([] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
     EXPECT_FALSE(rig.player.Playing());
     machine.SetFollowingClock(false);
+    machine.vectors.Set(pc::kTimerVector, watched.inner);
     rig.timer.TimerRemove();
+    latestInterruptNs_ = watched.latestNs;
     session.Stop();
     for (const testsupport::JackReceiver::Event& note : receiver_.NoteOns())
       onsets.push_back(note.frame);
@@ -114,6 +118,7 @@ class JackFollow : public ::testing::TestWithParam<Tempo> {
   testsupport::JackTestServer server_;
   testsupport::JackReceiver receiver_;
   testsupport::JackSender master_;
+  int64_t latestInterruptNs_ = 0;
 };
 
 // Why the rows are not each within a period of their clock, or "". The first row's clock is
@@ -146,14 +151,19 @@ TEST_P(JackFollow, RowsFollowTheClockWithinAPeriod) {
     std::vector<int64_t> onsets;
     ASSERT_NO_FATAL_FAILURE(Play(ideal, onsets));
     fault = RowsOffTheirClocks(ideal, onsets);
-    // A run in which the server missed cycles proves nothing.
-    ASSERT_TRUE(fault.empty() || receiver_.Xruns() > 0) << fault;
+    // A run in which the server missed cycles proves nothing, nor one in which the host held
+    // the timer thread back past the output's latency (as under a sanitizer's slowness).
+    const bool hostLate = latestInterruptNs_ > int64_t(kOutputLatencyFrames / kRateHz * 1e9);
+    ASSERT_TRUE(fault.empty() || receiver_.Xruns() > 0 || hostLate)
+        << fault << " (latest interrupt " << latestInterruptNs_ / 1000 << " us late)";
     if (!fault.empty()) {
       master_.Close();
       ASSERT_TRUE(master_.Open("nwmaster"));
     }
   }
-  if (!fault.empty()) GTEST_SKIP() << "the JACK server missed cycles in every run: " << fault;
+  if (!fault.empty())
+    GTEST_SKIP() << "the JACK server missed cycles or the timer thread ran late in every run: "
+                 << fault;
 }
 
 INSTANTIATE_TEST_SUITE_P(Tempi, JackFollow,

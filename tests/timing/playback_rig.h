@@ -24,6 +24,22 @@ struct RowSong {
   int rows = 64;           // 1..64
 };
 
+// Runs the handler the program installed and keeps the latest lateness of any interrupt
+// against its deadline.
+struct WatchedInterrupt {
+  pc::Machine* machine = nullptr;
+  pc::InterruptHandler inner{};
+  int64_t latestNs = 0;
+
+  static void Entry(void* context) {
+    auto& watched = *static_cast<WatchedInterrupt*>(context);
+    const int64_t late =
+        pc::MonotonicNs() - watched.machine->StartTimeNs() - watched.machine->NowNs();
+    if (late > watched.latestNs) watched.latestNs = late;
+    watched.inner();
+  }
+};
+
 class PlaybackRig {
  public:
   // Builds the soundtrack; the machine's lock must be held by the caller (or the machine
