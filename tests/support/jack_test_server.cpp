@@ -196,10 +196,12 @@ int64_t JackSender::FrameNow() const {
   return client_ ? int64_t(jack_frame_time(client_)) : 0;
 }
 
-void JackSender::Schedule(const std::vector<Scheduled>& messages) {
-  const size_t count = std::min(messages.size(), size_t(kCapacity));
-  std::copy(messages.begin(), messages.begin() + long(count), scheduled_.begin());
-  count_.store(int(count), std::memory_order_release);
+void JackSender::Schedule(const std::vector<Message>& messages) {
+  // Only slots past the published count are written: the process callback reads below it.
+  const size_t from = size_t(count_.load(std::memory_order_relaxed));
+  const size_t count = std::min(messages.size(), size_t(kCapacity) - from);
+  std::copy(messages.begin(), messages.begin() + long(count), scheduled_.begin() + long(from));
+  count_.store(int(from + count), std::memory_order_release);
 }
 
 int JackSender::Process(jack_nframes_t frames, void* self) {
@@ -210,7 +212,7 @@ int JackSender::Process(jack_nframes_t frames, void* self) {
   const int count = sender.count_.load(std::memory_order_acquire);
   int next = sender.sent_.load(std::memory_order_relaxed);
   for (; next < count; ++next) {
-    const Scheduled& message = sender.scheduled_[size_t(next)];
+    const Message& message = sender.scheduled_[size_t(next)];
     if (message.frame >= cycle + frames) break;
     const int64_t offset = std::max<int64_t>(message.frame - cycle, 0);
     jack_midi_event_write(out, jack_nframes_t(offset), message.bytes.data(), message.length);

@@ -102,7 +102,7 @@ class JackThrough {
 // choosing: a MIDI master's clock and transport, each exactly where the test put it.
 class JackSender {
  public:
-  struct Scheduled {
+  struct Message {
     int64_t frame = 0;
     uint8_t length = 1;
     std::array<uint8_t, 3> bytes{};
@@ -114,9 +114,10 @@ class JackSender {
   void Close();
   // The server's frame now.
   int64_t FrameNow() const;
-  // Once, before anything is sent: the messages in frame order (at most kCapacity).
-  void Schedule(const std::vector<Scheduled>& messages);
-  // How many have gone out.
+  // The messages in frame order, after those scheduled before (at most kCapacity in all).
+  void Schedule(const std::vector<Message>& messages);
+  // How many have been scheduled, and how many of them have gone out.
+  int Scheduled() const { return count_.load(std::memory_order_acquire); }
   int Sent() const { return sent_.load(std::memory_order_acquire); }
 
  private:
@@ -124,7 +125,7 @@ class JackSender {
 
   jack_client_t* client_ = nullptr;
   jack_port_t* out_ = nullptr;
-  std::array<Scheduled, kCapacity> scheduled_{};
+  std::array<Message, kCapacity> scheduled_{};
   std::atomic<int> count_{0};
   std::atomic<int> sent_{0};
 };

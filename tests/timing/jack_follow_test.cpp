@@ -52,19 +52,18 @@ class JackFollow : public ::testing::TestWithParam<Tempo> {
 
   // The master's clocks, from `origin` on: the tempo going from bpm to bpmEnd over the rows
   // played, each clock moved by up to 1 ms either way. Their ideal frames go to `ideal`.
-  std::vector<testsupport::JackSender::Scheduled> Clocks(int64_t origin,
-                                                         std::vector<double>& ideal) {
+  std::vector<testsupport::JackSender::Message> Clocks(int64_t origin, std::vector<double>& ideal) {
     const Tempo tempo = GetParam();
     std::mt19937 random(17);
     std::uniform_real_distribution<double> jitter(-0.001 * kRateHz, 0.001 * kRateHz);
     const int count = kLeadClocks + 6 * kRows + 24;
-    std::vector<testsupport::JackSender::Scheduled> clocks;
+    std::vector<testsupport::JackSender::Message> clocks;
     double frame = double(origin);
     for (int k = 0; k < count; ++k) {
       const double along = std::clamp(double(k - kLeadClocks) / (6 * kRows), 0.0, 1.0);
       frame += kRateHz * 60 / ((tempo.bpm + (tempo.bpmEnd - tempo.bpm) * along) * 24);
       ideal.push_back(frame);
-      testsupport::JackSender::Scheduled clock;
+      testsupport::JackSender::Message clock;
       clock.frame = int64_t(std::llround(frame + jitter(random)));
       clock.bytes[0] = 0xF8;
       clocks.push_back(clock);

@@ -133,22 +133,41 @@ TEST_F(JackMidiSourceTest, ClockAndTransportGoToTheFollowerByTheirFrames) {
     auto input = JackMidiSource::Open("nwmaster", machineStartNs, queue, problem);
     ASSERT_TRUE(input) << problem;
     ASSERT_EQ(problem, "");
-    std::vector<testsupport::JackSender::Scheduled> messages;
+    // A note first, until one comes through: the connection is then in the server's graph
+    // (which under a sanitizer's slowness can take a while).
+    testsupport::JackSender::Message probe;
+    probe.length = 3;
+    probe.bytes = {0x90, 0x3C, 0x40};
+    MidiInEvent note;
+    for (auto giveUp = Clock::now() + std::chrono::seconds(5);
+         !queue.Pop(note) && Clock::now() < giveUp;) {
+      if (master.Sent() == master.Scheduled()) {
+        probe.frame = master.FrameNow() + 480;
+        master.Schedule({probe});
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(note.bytes[0], 0x90) << "nothing came through the connection";
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    while (queue.Pop(note)) {
+    }
+    queue.realtime.Clear();
+    std::vector<testsupport::JackSender::Message> messages;
     const int64_t origin = master.FrameNow() + 4800;
     for (int k = 0; k < 6; ++k) {
-      testsupport::JackSender::Scheduled clock;
+      testsupport::JackSender::Message clock;
       clock.frame = origin + 480 * k;
       clock.bytes[0] = 0xF8;
       messages.push_back(clock);
     }
-    testsupport::JackSender::Scheduled position;
+    testsupport::JackSender::Message position;
     position.frame = origin + 480 * 6;
     position.length = 3;
     position.bytes = {0xF2, 0x05, 0x01};
     messages.push_back(position);
     master.Schedule(messages);
     const auto giveUp = Clock::now() + std::chrono::seconds(5);
-    while (master.Sent() < int(messages.size()) && Clock::now() < giveUp)
+    while (master.Sent() < master.Scheduled() && Clock::now() < giveUp)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     std::vector<MidiRealtimeEvent> heard;
