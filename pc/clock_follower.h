@@ -42,6 +42,10 @@ class ClockFollower {
   // Starts afresh (no clock heard yet) at machine time `nowNs`; until the first clock, the
   // interrupts keep `idlePeriodNs`, the timer's programmed period.
   void Reset(int64_t nowNs, int64_t idlePeriodNs);
+  // The timer's programmed period changed (the program installed its rate).
+  void SetIdlePeriodNs(int64_t idlePeriodNs) {
+    idlePeriodNs_ = idlePeriodNs > 0 ? idlePeriodNs : 1;
+  }
 
   // A clock or transport message, in the order heard.
   void Hear(const MidiRealtimeEvent& event);

@@ -150,6 +150,7 @@ void Machine::FireTimerInterruptAt(int64_t deadlineNs) {
 }
 
 void Machine::FireFollowedInterrupt() {
+  follower.SetIdlePeriodNs(pit.PeriodNs());
   const int64_t deadline = follower.NextInterruptNs();
   deterministicTimeNs_ = deadline;
   follower.Fire(deadline);
@@ -179,6 +180,7 @@ void Machine::SetFollowingClock(bool follow) {
 
 void Machine::HearClockMessage(const MidiRealtimeEvent& event) {
   if (!deterministic_ || !FollowingClock()) return;
+  follower.SetIdlePeriodNs(pit.PeriodNs());
   while (follower.NextInterruptNs() <= event.timeNs) FireFollowedInterrupt();
   follower.Hear(event);
 }

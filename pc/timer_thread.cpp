@@ -169,6 +169,7 @@ int64_t TimerThread::FollowStep() {
   ClockFollower& follower = machine_.follower;
   MidiRealtimeEvent event;
   while (queue.Pop(event)) follower.Hear(event);
+  follower.SetIdlePeriodNs(int64_t(divisor_.load()) * 1000000000 / kTimerClockHz);
   const int64_t deadline = follower.NextInterruptNs();
   const int64_t deadlineNs = deadline + machine_.StartTimeNs();
   // The word is read before the queue is looked at again: a message pushed after that look

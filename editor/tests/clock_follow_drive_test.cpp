@@ -197,8 +197,24 @@ TEST(EditorClockFollow, ALostClockHoldsThePlayerUntilItReturns) {
   EXPECT_EQ(after.find("No MIDI clock"), std::string::npos);
 }
 
+// Following, but before any clock has come, the interrupts keep the editor's own rate (the
+// clock out, on as well, sends one each at speed 6), 32768 / 1193182 s apart.
+TEST(EditorClockFollow, BeforeAnyClockTheTimerKeepsTheEditorsRate) {
+  EditorDrive drive;
+  DriveResult result = Session(drive, "midi\ntick 4\nmidi-times\n", {"/MIDI330"},
+                               {{"NOTEWRIGHT_SYNC", "in"}, {"NOTEWRIGHT_MIDI_CLOCK", "on"}});
+  ASSERT_EQ(result.status, 0) << result.output;
+  std::vector<double> times;
+  for (const std::string& line : result.Lines())
+    if (line.find(" @") != std::string::npos && line.find(": F8") != std::string::npos)
+      times.push_back(std::stod(line.substr(line.find(" @") + 2)));
+  ASSERT_EQ(times.size(), 4u) << result.dumps;
+  for (size_t i = 1; i < times.size(); ++i)
+    EXPECT_NEAR(times[i] - times[i - 1], 32768e6 / 1193182, 0.002);
+}
+
 // With sync off the clock lines change nothing: the stream is the one of a run without them.
-TEST(EditorClockFollow, SyncOffTheStreamIsTheDesigns) {
+TEST(EditorClockFollow, SyncOffTheClockLinesChangeNothing) {
   const std::string play = "key F1\ntick 30\nkey Esc\ntick 5\n";
   EditorDrive drive;
   drive.WriteFile("ROWS.TRK", RowNotesSong().Bytes());
