@@ -102,7 +102,9 @@ void ClockFollower::HearClock(int64_t timeNs) {
     return;
   }
   double error = t - t1_;
-  if (error > period_ / 2) {
+  // A clock three quarters of a period late is taken for the next one, a clock between
+  // lost: a late one (a busy sender) is later than that only rarely, a lost one always.
+  if (error > period_ * 3 / 4) {
     const double missing = std::floor(error / period_ + 0.5);
     if (missing > kMaxLeadClocks) {
       // A pause: the clock goes on from here, at the tempo it had.

@@ -262,10 +262,12 @@ TEST(TimerTest, AFollowedClockPlacesTheInterruptsAndRestDoesNotSwallowIt) {
       const int64_t due = firstNs + k * kPeriodNs;
       timespec until{time_t(due / 1000000000), long(due % 1000000000)};
       clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
+      // Stamped with its own time, as the JACK input stamps a clock with its frame: a busy
+      // host may deliver it late, but not move it.
       const uint8_t clock = kMidiClock;
-      const int64_t now = MonotonicNs() - machine.StartTimeNs();
-      machine.midiIn.realtime.HandOver(&clock, 1, now);
-      sent.push_back(now);
+      const int64_t at = due - machine.StartTimeNs();
+      machine.midiIn.realtime.HandOver(&clock, 1, at);
+      sent.push_back(at);
     }
   });
   master.join();
