@@ -7,55 +7,46 @@ namespace editor {
 namespace {
 
 // The song position the master set, or where it stopped: a Continue plays on from there.
-void ContinueFromMaster(Editor& editor, pc::ClockFollower& follower) {
-  player::Player& player = editor.player;
+void ContinueFromMaster(pc::ClockFollower& follower, player::Player& player,
+                        const FollowPlayback& playback) {
   const std::optional<uint32_t> position = follower.TakeSongPosition();
   if (position) {
     if (player.Playing()) player.Stop();
-    StartPlayback(editor, 0);
+    playback.startAtTop(playback.context);
     player.Locate(*position);
   } else if (player.Playing()) {
     return;  // playing already: nothing to continue
-  } else if (editor.playbackStarted) {
-    ResumePlayback(editor);
+  } else if (playback.started(playback.context)) {
+    playback.resume(playback.context);
   } else {
-    StartPlayback(editor, 0);
+    playback.startAtTop(playback.context);
     player.Locate(0);  // a Continue at the top: no Start goes out from here
   }
 }
 
 }  // namespace
 
-void FollowBeforeTick(void* context) {
-  Editor& editor = *static_cast<Editor*>(context);
-  pc::Machine& machine = editor.machine;
-  player::Player& player = editor.player;
-  if (!machine.FollowingClock()) {
-    player.clock.followedInterruptNs = 0;
-    editor.clockHeld = false;
-    return;
-  }
-  pc::ClockFollower& follower = machine.follower;
+bool FollowTransport(pc::ClockFollower& follower, player::Player& player,
+                     const FollowPlayback& playback, bool& held) {
   player.clock.followedInterruptNs = follower.InterruptPeriodNs();
   switch (follower.TakeEvent()) {
     case pc::FollowEvent::Start:
-      editor.clockHeld = false;
+      held = false;
       if (player.Playing()) player.Stop();
-      StartPlayback(editor, 0);
+      playback.startAtTop(playback.context);
       break;
     case pc::FollowEvent::Continue:
-      editor.clockHeld = false;
-      ContinueFromMaster(editor, follower);
+      held = false;
+      ContinueFromMaster(follower, player, playback);
       break;
     case pc::FollowEvent::Stop:
-      editor.clockHeld = false;
+      held = false;
       if (player.Playing()) player.Stop();
       break;
     case pc::FollowEvent::ClockBack:
-      if (editor.clockHeld) {
-        editor.clockHeld = false;
-        // The player's own line blanks the hold's words as the rows play on.
-        ResumePlayback(editor);
+      if (held) {
+        held = false;
+        playback.resume(playback.context);
       }
       break;
     case pc::FollowEvent::None:
@@ -65,9 +56,28 @@ void FollowBeforeTick(void* context) {
   // left sounding would drone through it), and the position kept for the clock's return.
   if (follower.ClockLost() && player.Playing()) {
     player.Stop();
-    editor.clockHeld = true;
-    editor.messages.ShowLasting({"No MIDI clock: holding"});
+    held = true;
+    return true;
   }
+  return false;
+}
+
+void FollowBeforeTick(void* context) {
+  Editor& editor = *static_cast<Editor*>(context);
+  pc::Machine& machine = editor.machine;
+  if (!machine.FollowingClock()) {
+    editor.player.clock.followedInterruptNs = 0;
+    editor.clockHeld = false;
+    return;
+  }
+  FollowPlayback playback;
+  playback.context = &editor;
+  playback.startAtTop = [](void* self) { StartPlayback(*static_cast<Editor*>(self), 0); };
+  // The player's own line blanks the hold's words as the rows play on.
+  playback.resume = [](void* self) { ResumePlayback(*static_cast<Editor*>(self)); };
+  playback.started = [](void* self) { return static_cast<Editor*>(self)->playbackStarted; };
+  if (FollowTransport(machine.follower, editor.player, playback, editor.clockHeld))
+    editor.messages.ShowLasting({"No MIDI clock: holding"});
 }
 
 void FollowAfterTick(Editor& editor) {

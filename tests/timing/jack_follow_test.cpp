@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "editor/timer/clock_follow.h"
 #include "pc/host/host_session.h"
 #include "playback_rig.h"
 #include "tests/support/jack_test_server.h"
@@ -158,6 +159,146 @@ TEST_P(JackFollow, RowsFollowTheClockWithinAPeriod) {
     if (!fault.empty()) {
       master_.Close();
       ASSERT_TRUE(master_.Open("nwmaster"));
+    }
+  }
+  if (!fault.empty())
+    GTEST_SKIP() << "the JACK server missed cycles or the timer thread ran late in every run: "
+                 << fault;
+}
+
+// The editor's answer to the master's transport, on the playback rig: its Start, F2 and the
+// follower's word on the row in play, as the editor's interrupt hooks give them.
+struct RigTransport {
+  PlaybackRig* rig = nullptr;
+  bool started = false;
+  bool held = false;
+
+  static void BeforeTick(void* self) {
+    auto& transport = *static_cast<RigTransport*>(self);
+    editor::FollowPlayback playback;
+    playback.context = self;
+    playback.startAtTop = [](void* context) {
+      auto& t = *static_cast<RigTransport*>(context);
+      t.rig->Start();
+      t.started = true;
+    };
+    playback.resume = [](void* context) {
+      static_cast<RigTransport*>(context)->rig->player.Resume();
+    };
+    playback.started = [](void* context) { return static_cast<RigTransport*>(context)->started; };
+    editor::FollowTransport(transport.rig->machine.follower, transport.rig->player, playback,
+                            transport.held);
+  }
+  static void AfterTick(void* self) {
+    auto& transport = *static_cast<RigTransport*>(self);
+    transport.rig->machine.follower.SetRowTicks(transport.rig->timer.rowTicks);
+    transport.rig->machine.follower.SetPlaying(transport.rig->player.Playing());
+  }
+};
+
+// A song position then Continue from the master, between two clocks: the row asked for
+// sounds first, on the first clock after the Continue (after the output's latency), within a
+// period; the rows after it every six clocks.
+TEST(JackFollowTransport, TheSongPositionLandsOnTheRowAskedFor) {
+  if (!testsupport::JackTestServer::Installed()) GTEST_SKIP() << "jackd is not installed";
+  testsupport::JackTestServer server;
+  std::string error;
+  ASSERT_TRUE(server.Start("nwspp" + std::to_string(getpid()), kPeriodFrames, error)) << error;
+  testsupport::JackReceiver receiver;
+  ASSERT_TRUE(receiver.OpenWithin("nwfollowout", 10)) << "jackd did not come up";
+  testsupport::JackSender master;
+  ASSERT_TRUE(master.Open("nwmaster"));
+  constexpr int kAskedRow = 20, kRowsAfter = 6;
+  constexpr double kClockFrames = kRateHz * 60 / (120 * 24);
+
+  std::string fault = "not run";
+  for (int attempt = 0; attempt < 3 && !fault.empty(); ++attempt) {
+    receiver.Reset();
+    pc::MachineConfig config;
+    config.deterministic = false;
+    config.dos.echoToStdout = false;
+    std::string problems;
+    pc::HostSession session(config, [&](const std::string& line) { problems += line + "\n"; });
+    pc::Machine& machine = session.machine();
+    pc::SoundOptions options;
+    options.midiOut = "jack:nwfollowout";
+    options.midiIn = "jack:nwmaster";
+    options.audio = false;
+    session.StartDevices(options);
+    ASSERT_EQ(problems, "");
+    machine.EnterMainFlow();
+    RowSong song;
+    song.speed = 6;
+    song.rows = 40;
+    song.key = 30;
+    song.keyStep = 1;
+    PlaybackRig rig(machine, song);
+    ASSERT_TRUE(rig.Install());
+    RigTransport transport{&rig};
+    rig.timer.beforeTick = editor::ViewHook{&RigTransport::BeforeTick, &transport};
+    rig.timer.everyInterrupt = editor::ViewHook{&RigTransport::AfterTick, &transport};
+    WatchedInterrupt watched{&machine, machine.vectors.Get(pc::kTimerVector)};
+    machine.vectors.Set(pc::kTimerVector, pc::InterruptHandler{&WatchedInterrupt::Entry, &watched});
+    machine.SetFollowingClock(true);
+    machine.StartTimerThread();
+
+    // The lead clocks, the song position and Continue a third of a clock after the last of
+    // them, then the clocks of the rows.
+    std::vector<testsupport::JackSender::Message> messages;
+    const double origin = double(master.FrameNow()) + 0.1 * kRateHz;
+    std::vector<double> clockFrames;
+    for (int k = 0; k < kLeadClocks + 6 * kRowsAfter + 3; ++k) {
+      const double frame = origin + k * kClockFrames;
+      clockFrames.push_back(frame);
+      testsupport::JackSender::Message clock;
+      clock.frame = int64_t(std::llround(frame));
+      clock.bytes[0] = 0xF8;
+      messages.push_back(clock);
+      if (k == kLeadClocks - 1) {
+        testsupport::JackSender::Message position;
+        position.frame = int64_t(std::llround(frame + kClockFrames / 3));
+        position.length = 3;
+        position.bytes = {0xF2, uint8_t(kAskedRow & 0x7F), uint8_t(kAskedRow >> 7)};
+        messages.push_back(position);
+        testsupport::JackSender::Message resume = position;
+        resume.length = 1;
+        resume.bytes = {0xFB, 0, 0};
+        messages.push_back(resume);
+      }
+    }
+    master.Schedule(messages);
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (master.Sent() < master.Scheduled() && std::chrono::steady_clock::now() < giveUp)
+      machine.WithLockReleased([] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); });
+    machine.WithLockReleased([] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); });
+    machine.SetFollowingClock(false);
+    if (rig.player.Playing()) rig.player.Stop();
+    machine.vectors.Set(pc::kTimerVector, watched.inner);
+    rig.timer.TimerRemove();
+    session.Stop();
+
+    const std::vector<testsupport::JackReceiver::Event> notes = receiver.NoteOns();
+    fault = "";
+    if (notes.size() < size_t(kRowsAfter)) {
+      fault = std::to_string(notes.size()) + " rows";
+    } else {
+      for (int r = 0; r < kRowsAfter && fault.empty(); ++r) {
+        const testsupport::JackReceiver::Event& note = notes[size_t(r)];
+        if (note.bytes[1] != song.key + kAskedRow + r) {
+          fault = "row " + std::to_string(r) + " sounds key " + std::to_string(note.bytes[1]);
+          break;
+        }
+        const double clock = clockFrames[size_t(kLeadClocks + 6 * r)];
+        const double off = double(note.frame) - kOutputLatencyFrames - clock;
+        if (std::abs(off) > kPeriodFrames)
+          fault = "row " + std::to_string(r) + ": " + std::to_string(off) + " frames off its clock";
+      }
+    }
+    const bool hostLate = watched.latestNs > int64_t(kOutputLatencyFrames / kRateHz * 1e9);
+    ASSERT_TRUE(fault.empty() || receiver.Xruns() > 0 || hostLate) << fault;
+    if (!fault.empty()) {
+      master.Close();
+      ASSERT_TRUE(master.Open("nwmaster"));
     }
   }
   if (!fault.empty())

@@ -20,6 +20,7 @@ inline constexpr uint16_t kMpuBase = 0x330;
 struct RowSong {
   uint8_t instrument = 0;  // an instrument byte: 0xF0 is the standard drum set
   uint8_t key = 60;        // MIDI key
+  uint8_t keyStep = 0;     // the key of row r is key + r * keyStep
   uint8_t speed = 1;       // ticks per row
   int rows = 64;           // 1..64
 };
