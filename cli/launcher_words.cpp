@@ -127,6 +127,7 @@ const char* LauncherHelpText() {
          "                        jack[:NAME] or none (NAME as `ports` lists it, or a part)\n"
          "  NOTEWRIGHT_SOUNDFONT  another .sf2 file for the embedded synthesizer\n"
          "  NOTEWRIGHT_MIDI_CLOCK on: MIDI clock and transport out with the music\n"
+         "  NOTEWRIGHT_SYNC       in: the editor follows the MIDI input's clock and transport\n"
          "  NOTEWRIGHT_KEYS       positions: note keys by their place on a US keyboard\n"
          "  NOTEWRIGHT_PREVIEW    hold: a previewed note sounds on after its key is let go\n"
          "  NOTEWRIGHT_DRIVE      a script that drives the program without a window\n"

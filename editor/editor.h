@@ -67,6 +67,8 @@ struct Editor {
   // Set by a playback start, cleared by a new or loaded soundtrack: only then does the player's
   // position belong to the soundtrack in memory.
   bool playbackStarted = false;
+  // The player was held for want of the outside clock it follows: the clock's return plays on.
+  bool clockHeld = false;
 
   StartupStage stage = StartupStage::Started;
   uint8_t startVideoMode = 0;

@@ -1,20 +1,9 @@
 #include "editor/playback.h"
 
-#include <optional>
-#include <string>
-
 #include "editor/editor.h"
 #include "editor/pattern/note_preview.h"
-#include "pc/dos_psp.h"
-#include "pc/midi.h"
 
 namespace editor {
-
-void ReadMidiClockSetting(Editor& editor) {
-  std::optional<std::string> value = pc::EnvironmentValue(
-      editor.machine.memory, editor.machine.dos.PspSegment(), "NOTEWRIGHT_MIDI_CLOCK");
-  editor.player.clock.on = value && pc::MidiClockSettingOn(*value);
-}
 
 void StartPlayback(Editor& editor, int entry, uint16_t follow) {
   ReleasePreviewNote(editor);

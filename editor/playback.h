@@ -11,10 +11,6 @@ struct Editor;
 // Hands the player the soundtrack and starts it at `entry` (the structure's own playback, or the
 // pattern editor's through the pattern-play slot); `follow` 0 repeats that one entry's pattern.
 void StartPlayback(Editor& editor, int entry, uint16_t follow = 1);
-// NOTEWRIGHT_MIDI_CLOCK from the environment the program was given, read once at start-up as
-// the journal reads its variables: "on" switches the player's clock and transport on, and the
-// clock then runs from the timer's start, playing or not.
-void ReadMidiClockSetting(Editor& editor);
 // F2: continues where the player stopped, when it has played this soundtrack at all.
 void ResumePlayback(Editor& editor);
 // The MIDI goes to an output that has heard nothing of this run (another port was chosen, or

@@ -19,12 +19,15 @@ Machine::Machine(MachineConfig config)
   if (!deterministic_) {
     timerThread_ = std::make_unique<TimerThread>(*this);
     pit.OnDivisorChange([this](uint32_t divisor) { timerThread_->Rebase(divisor); });
+    midiIn.realtime.SetWake(&TimerThread::WakeUp, timerThread_.get());
   }
 }
 
 Machine::~Machine() {
   // A timer thread may be waiting for the lock: let it in before asking it to stop.
   if (mainHolds_) LeaveMainFlow();
+  midiIn.realtime.SetOpen(false);
+  midiIn.realtime.SetWake(nullptr, nullptr);
   StopTimerThread();
 }
 
@@ -113,6 +116,10 @@ void Machine::WaitRetrace() {
 }
 
 void Machine::FireTimerInterrupt() {
+  if (FollowingClock()) {
+    FireFollowedInterrupt();
+    return;
+  }
   // Deterministic time: deadline n = base + n x divisor / 1193182 s, as the timer thread keeps
   // it. Adding a rounded period each time would drift by up to 1 ns per interrupt.
   const uint32_t divisor = pit.Divisor();
@@ -140,6 +147,42 @@ void Machine::FireTimerInterruptAt(int64_t deadlineNs) {
   InterruptHandler handler = vectors.Get(kTimerVector);
   handler();
   inInterrupt_ = false;
+}
+
+void Machine::FireFollowedInterrupt() {
+  follower.SetIdlePeriodNs(pit.PeriodNs());
+  const int64_t deadline = follower.NextInterruptNs();
+  deterministicTimeNs_ = deadline;
+  follower.Fire(deadline);
+  FireTimerInterruptAt(deadline);
+  follower.Fired();
+}
+
+void Machine::SetFollowingClock(bool follow) {
+  if (following_.load() == follow) return;
+  midiIn.realtime.SetOpen(follow);
+  if (deterministic_) {
+    if (follow) {
+      follower.Reset(deterministicTimeNs_, pit.PeriodNs());
+    } else {
+      // The programmed rate continues from the last followed deadline.
+      deterministicBaseNs_ = deterministicTimeNs_;
+      deterministicCount_ = 0;
+    }
+    following_.store(follow, std::memory_order_release);
+    return;
+  }
+  // The timer thread sees the change, starts the follower afresh (or takes up the programmed
+  // rate again) and drains the queue itself, being its only reader.
+  following_.store(follow, std::memory_order_release);
+  if (timerThread_) TimerThread::WakeUp(timerThread_.get());
+}
+
+void Machine::HearClockMessage(const MidiRealtimeEvent& event) {
+  if (!deterministic_ || !FollowingClock()) return;
+  follower.SetIdlePeriodNs(pit.PeriodNs());
+  while (follower.NextInterruptNs() <= event.timeNs) FireFollowedInterrupt();
+  follower.Hear(event);
 }
 
 void Machine::AllowTimerRest(bool mayRest) {

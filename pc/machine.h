@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "pc/clock_follower.h"
 #include "pc/dos.h"
 #include "pc/frontend.h"
 #include "pc/host_notices.h"
@@ -53,6 +54,10 @@ class Machine final : public MachineClock, public MainFlowWaits, public ChildRun
   HostNotices notices;
   // What a MIDI keyboard sends, from the input backend's thread (or the script driver).
   MidiInQueue midiIn;
+  // The outside clock the timer follows while FollowingClock(): fed and asked by the timer
+  // thread (deterministic: by the script driver), and read by the program's interrupt handler,
+  // which runs on that same thread.
+  ClockFollower follower;
   // The MIDI ports to choose from while the program runs, set by the run loop when the sound
   // devices offer them (null: there is no choice, as for the setup and most tests).
   MidiPortChooser* portChooser = nullptr;
@@ -108,7 +113,7 @@ class Machine final : public MachineClock, public MainFlowWaits, public ChildRun
 
   // --- Timer interrupts.
   // One interrupt on vector 8, taking the lock. Deterministic: its deadline is the time of
-  // `InterruptCount()` periods at the programmed rate.
+  // `InterruptCount()` periods at the programmed rate, or while following the follower's next.
   void FireTimerInterrupt();
   // The same with an explicit deadline (the timer thread's absolute schedule).
   void FireTimerInterruptAt(int64_t deadlineNs);
@@ -128,6 +133,14 @@ class Machine final : public MachineClock, public MainFlowWaits, public ChildRun
   // being handled, otherwise now (deterministic: the deadline of the last interrupt).
   int64_t NowNs() const override;
   int64_t StartTimeNs() const { return startNs_; }
+  // Following an outside clock: the timer's interrupts are placed by `follower` on the clock
+  // and transport of the MIDI input (midiIn.realtime) instead of the programmed rate, which
+  // takes over again, from the last interrupt, when following ends.
+  void SetFollowingClock(bool follow);
+  bool FollowingClock() const { return following_.load(std::memory_order_acquire); }
+  // Deterministic machines: a clock or transport message at its time. The interrupts due
+  // before it fire first, so that the script's clock moves the machine's time on.
+  void HearClockMessage(const MidiRealtimeEvent& event);
   void StartTimerThread();  // real-time machines: interrupts at the PIT's rate from now on
   void StopTimerThread();
 
@@ -138,6 +151,7 @@ class Machine final : public MachineClock, public MainFlowWaits, public ChildRun
   static void BiosClockInterrupt(void* context);
   void UpdateTitle();
   void HandleMidiInput();
+  void FireFollowedInterrupt();
 
   bool deterministic_;
   Frontend* frontend_ = nullptr;
@@ -145,6 +159,7 @@ class Machine final : public MachineClock, public MainFlowWaits, public ChildRun
   bool mainHolds_ = false;
   std::atomic<std::thread::id> mainThread_{};
   std::atomic<uint64_t> interruptCount_{0};
+  std::atomic<bool> following_{false};
   bool timerMayRest_ = false;
   bool inInterrupt_ = false;
   int64_t currentDeadlineNs_ = 0;

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "pc/midi_realtime.h"
+
 namespace pc {
 
 // One channel voice message (note off and on, key pressure, control change, program change,
@@ -73,6 +75,10 @@ class MidiInQueue {
   void SetWake(WakeFunction wake) { wake_.store(wake, std::memory_order_release); }
   // Messages lost to a full queue since the start.
   uint64_t Dropped() const { return dropped_.load(std::memory_order_relaxed); }
+
+  // The clock and transport the same input carries, for the timer thread while the machine
+  // follows an outside clock: a backend hands every message to its HandOver first.
+  MidiRealtimeQueue realtime;
 
  private:
   std::array<MidiInEvent, kCapacity> slots_{};

@@ -3,7 +3,7 @@
 namespace pc {
 
 void MidiRouter::Byte(uint8_t value) {
-  log_.Record(clock_.InterruptCount(), value);
+  if (log_.Enabled()) log_.Record(clock_.InterruptCount(), value, clock_.NowNs());
   if (assembler_.Feed(value, message_)) {
     message_.timeNs = clock_.NowNs();
     // A channel message of the main flow (the note preview, a stop's note-offs) is prompt. A
@@ -19,7 +19,7 @@ void MidiRouter::Byte(uint8_t value) {
 }
 
 void MidiRouter::ByteLater(uint8_t value, int64_t laterNs) {
-  log_.Record(clock_.InterruptCount(), value);
+  if (log_.Enabled()) log_.Record(clock_.InterruptCount(), value, clock_.NowNs() + laterNs);
   MidiMessage message;
   message.timeNs = clock_.NowNs() + laterNs;
   message.length = 1;

@@ -15,6 +15,7 @@ class MidiLog;
 struct MidiLogEntry {
   uint64_t interrupt = 0;  // interrupts fired before the byte was written (during: its number)
   uint8_t value = 0;
+  int64_t timeNs = 0;  // machine time the byte is stamped with (its interrupt's deadline)
 };
 
 class MidiRouter : public MidiByteSink {
@@ -47,8 +48,8 @@ class MidiLog {
  public:
   void Enable(bool on) { enabled_ = on; }
   bool Enabled() const { return enabled_; }
-  void Record(uint64_t interrupt, uint8_t value) {
-    if (enabled_) entries_.push_back(MidiLogEntry{interrupt, value});
+  void Record(uint64_t interrupt, uint8_t value, int64_t timeNs = 0) {
+    if (enabled_) entries_.push_back(MidiLogEntry{interrupt, value, timeNs});
   }
   std::vector<MidiLogEntry> Take() {
     std::vector<MidiLogEntry> taken;

@@ -55,6 +55,10 @@ void TimerThread::SetMayRest(bool mayRest) {
   if (!mayRest && resting_.load(std::memory_order_acquire)) Wake(wake_);
 }
 
+void TimerThread::WakeUp(void* thread) {
+  if (thread) Wake(static_cast<TimerThread*>(thread)->wake_);
+}
+
 void TimerThread::Rebase(uint32_t divisor) {
   divisor_ = divisor;
   generation_.fetch_add(1);
@@ -83,7 +87,30 @@ void TimerThread::Run() {
   uint64_t n = 0;
   uint64_t seenGeneration = generation_.load();
   uint32_t divisor = divisor_.load();
+  bool following = false;
+  int64_t lastFollowedNs = 0;
   while (running_.load(std::memory_order_relaxed)) {
+    if (machine_.FollowingClock() != following) {
+      following = !following;
+      if (following) {
+        // Whatever came before following began is not this clock's.
+        machine_.midiIn.realtime.Clear();
+        lastFollowedNs = base + int64_t((__int128)n * divisor * 1000000000 / kTimerClockHz);
+        machine_.follower.Reset(lastFollowedNs - machine_.StartTimeNs(),
+                                int64_t(divisor) * 1000000000 / kTimerClockHz);
+      } else {
+        // The programmed rate again, from the last followed interrupt.
+        base = lastFollowedNs;
+        n = 0;
+        seenGeneration = generation_.load();
+        divisor = divisor_.load();
+      }
+    }
+    if (following) {
+      // The follower sets the pace; rest and a new divisor wait until following ends.
+      if (int64_t fired = FollowStep()) lastFollowedNs = fired;
+      continue;
+    }
     if (generation_.load() != seenGeneration) {
       seenGeneration = generation_.load();
       base = base + int64_t((__int128)n * divisor * 1000000000 / kTimerClockHz);
@@ -135,6 +162,31 @@ void TimerThread::Run() {
     ++n;
     machine_.FireTimerInterruptAt(deadline - machine_.StartTimeNs());
   }
+}
+
+int64_t TimerThread::FollowStep() {
+  MidiRealtimeQueue& queue = machine_.midiIn.realtime;
+  ClockFollower& follower = machine_.follower;
+  MidiRealtimeEvent event;
+  while (queue.Pop(event)) follower.Hear(event);
+  follower.SetIdlePeriodNs(int64_t(divisor_.load()) * 1000000000 / kTimerClockHz);
+  const int64_t deadline = follower.NextInterruptNs();
+  const int64_t deadlineNs = deadline + machine_.StartTimeNs();
+  // The word is read before the queue is looked at again: a message pushed after that look
+  // bumps it, and the wait returns at once.
+  const uint32_t seen = wake_.load();
+  const int64_t now = MonotonicNs();
+  if (now < deadlineNs) {
+    if (queue.Pending() || !machine_.FollowingClock()) return 0;
+    timespec wake{time_t(deadlineNs / 1000000000), long(deadlineNs % 1000000000)};
+    WaitUntilOrWoken(wake_, seen, wake);
+    return 0;
+  }
+  if (now - deadlineNs > maxLatenessNs_.load()) maxLatenessNs_ = now - deadlineNs;
+  follower.Fire(deadline);
+  machine_.FireTimerInterruptAt(deadline);
+  follower.Fired();
+  return deadlineNs;
 }
 
 }  // namespace pc

@@ -31,11 +31,20 @@ class TimerThread {
   // Interrupts skipped by rests so far (tests, diagnostics).
   uint64_t RestedInterrupts() const { return rested_.load(); }
 
+  // Wakes the thread from any thread without waiting (a futex wake): `thread` is the
+  // TimerThread. The MIDI input's backends call it when clock or transport arrives, so that a
+  // followed clock is heard at once, rest or no rest.
+  static void WakeUp(void* thread);
+
   // Lateness statistics of the last run, for the timing report.
   int64_t MaxLatenessNs() const { return maxLatenessNs_.load(); }
 
  private:
   void Run();
+  // While the machine follows an outside clock: the messages heard, then the next interrupt
+  // when it is due, else a sleep until then (or until more comes). Returns the monotonic
+  // deadline of the interrupt it fired, or 0.
+  int64_t FollowStep();
 
   Machine& machine_;
   std::thread thread_;

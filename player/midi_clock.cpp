@@ -17,8 +17,13 @@ namespace player {
 void MidiClock::Interrupt(uint8_t speed) {
   if (!on) return;
   const int step = std::max<int>(speed, 1);
-  for (; nextSixth_ < kClocksPerRow; nextSixth_ += step)
-    port_.WriteLater(kClock, LaterNs(nextSixth_));
+  for (; nextSixth_ < kClocksPerRow; nextSixth_ += step) {
+    const int64_t later =
+        followedInterruptNs > 0
+            ? (nextSixth_ * followedInterruptNs + kClocksPerRow / 2) / kClocksPerRow
+            : LaterNs(nextSixth_);
+    port_.WriteLater(kClock, later);
+  }
   nextSixth_ -= kClocksPerRow;
 }
 

@@ -23,6 +23,9 @@ class MidiClock {
   explicit MidiClock(MpuPort& port) : port_(port) {}
 
   bool on = false;
+  // While the timer follows an outside clock, the period of its interrupts, by which the
+  // clocks between them are placed (0: the programmed period).
+  int64_t followedInterruptNs = 0;
 
   // Playback was started: from the top of the structure (Start follows), or at `songRow` rows
   // from it (the song position and Continue follow). Sent with the first row.

@@ -11,12 +11,6 @@ using ::song::pattern::Plane;
 
 constexpr uint16_t kLastEntry = ::song::kOrderEntries - 1;
 
-// Sign and magnitude: bit 7 set plays the entry downwards.
-int8_t Transposition(uint8_t byte) {
-  int magnitude = byte & 0x7F;
-  return int8_t((byte & 0x80) ? -magnitude : magnitude);
-}
-
 }  // namespace
 
 void Player::Start(const StartParams& start) {
@@ -149,7 +143,7 @@ TickEvent Player::RowTick(GoingBack goingBack) {
     }
     if (!PatternPlayable(currentPattern)) return TickEvent::IllegalJump;
     if (!followOrder && row == 0) wentBack = true;
-    if (row == 0) transposition = Transposition(song->orderTranspose(orderPos));
+    if (row == 0) transposition = EntryTransposition(song->orderTranspose(orderPos));
     const uint8_t* block = patternBlocks[currentPattern];
     // The tracks after an End Pattern are not read in that pass: the row ends there, and the
     // repeated pass reads all 32 tracks at the new position. One End Pattern is one step.

@@ -25,6 +25,12 @@ inline constexpr uint8_t kMaxSteps = 16;
 
 enum class TickResult { Ok, IllegalJump };
 
+// An entry's transposition byte, sign and magnitude: bit 7 set plays the entry downwards.
+inline int8_t EntryTransposition(uint8_t byte) {
+  int magnitude = byte & 0x7F;
+  return int8_t((byte & 0x80) ? -magnitude : magnitude);
+}
+
 // What one tick did, as Step tells it.
 enum class TickEvent {
   None,                // not playing, or a tick between rows (the effects only)
@@ -58,6 +64,9 @@ class Player {
   void Start(const StartParams& start);
   void Stop();
   void Resume();
+  // After Start from entry 0: moves the start to `songRow` rows from the top of the structure
+  // as played (the song position of a MIDI master, in sixteenths), Go-to loops included.
+  void Locate(uint32_t songRow);
   // The one way to ask whether the music plays: `playing` holds kPlaying or 0.
   bool Playing() const { return playing == kPlaying; }
   TickResult Tick();

@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "editor/dialogs/ports_switches.h"
 #include "editor/editor.h"
 #include "editor/pattern/midi_keyboard.h"
 #include "editor/pattern/note_preview.h"
 #include "editor/playback.h"
+#include "editor/user_settings.h"
 #include "pc/dos_psp.h"
 #include "pc/os/user_config.h"
 
@@ -32,16 +34,6 @@ constexpr uint8_t kInUseMark = 0xFB;  // the check mark of the PC's character se
 constexpr char kHeading[] =
     " MIDI ports of this computer; \xFB marks the ones in use.\r"
     " Enter takes the port under the bar, Esc leaves.";
-
-std::string Environment(Editor& editor, const char* name) {
-  return pc::EnvironmentValue(editor.machine.memory, editor.machine.dos.PspSegment(), name)
-      .value_or("");
-}
-
-std::string ConfigDirectory(Editor& editor) {
-  return pc::ConfigDirectoryFor(Environment(editor, "XDG_CONFIG_HOME"),
-                                Environment(editor, "HOME"));
-}
 
 // A port's name as the text page can show it: printable ASCII, and never the colour escape.
 std::string Printable(const std::string& name) {
@@ -84,51 +76,12 @@ const char* ErrorText(int error) {
   }
 }
 
-// The choice for the next start; the other settings of the file stay.
-void Remember(Editor& editor, const std::function<void(pc::PortsConfig&)>& change) {
-  const std::string directory = ConfigDirectory(editor);
-  int error = 0;
-  // The file goes to the disk before it is renamed into place: the music plays on meanwhile.
-  editor.machine.WithLockReleased([&] {
-    pc::PortsConfig config;
-    // A damaged file is replaced by a good one.
-    pc::ReadPortsConfig(directory, config);
-    change(config);
-    error = pc::WritePortsConfig(directory, config);
-  });
-  if (error) {
-    std::string text = std::string("Can't save ports: ") + ErrorText(error);
-    editor.messages.Show({text.c_str()});
-  }
-}
-
+// The choice for the next start; the other direction's choice and any other settings stay.
 void Remember(Editor& editor, const pc::MidiPortEntry& port) {
-  Remember(editor, [&port](pc::PortsConfig& config) {
+  RememberInPortsFile(editor, [&port](pc::PortsConfig& config) {
     (port.output ? config.out : config.in) = port.setting;
   });
 }
-
-// The rows under the ports that switch a setting: each says its state, turns it over and
-// writes it into the ports file.
-struct SwitchRow {
-  std::string (*text)(const Editor& editor);
-  void (*turn)(Editor& editor);
-  void (*remember)(const Editor& editor, pc::PortsConfig& config);
-};
-
-const SwitchRow kSwitchRows[] = {
-    {[](const Editor& editor) -> std::string {
-       return editor.midiKeyboard.noteOffsAsCuts ? "Record note-offs: as cut"
-                                                 : "Record note-offs: not recorded";
-     },
-     [](Editor& editor) {
-       editor.midiKeyboard.noteOffsAsCuts = !editor.midiKeyboard.noteOffsAsCuts;
-     },
-     [](const Editor& editor, pc::PortsConfig& config) {
-       config.recordNoteOffs = editor.midiKeyboard.noteOffsAsCuts ? "cut" : "off";
-     }},
-};
-constexpr size_t kSwitchCount = sizeof(kSwitchRows) / sizeof(kSwitchRows[0]);
 
 void UseOutput(Editor& editor, pc::MidiPortChooser& chooser, const pc::MidiPortEntry& port) {
   player::Player& player = editor.player;
@@ -162,11 +115,28 @@ void UseInput(Editor& editor, pc::MidiPortChooser& chooser, const pc::MidiPortEn
 
 }  // namespace
 
+void RememberInPortsFile(Editor& editor, const std::function<void(pc::PortsConfig&)>& change) {
+  const std::string directory = UserConfigDirectory(editor);
+  int error = 0;
+  // The file goes to the disk before it is renamed into place: the music plays on meanwhile.
+  editor.machine.WithLockReleased([&] {
+    pc::PortsConfig config;
+    // A damaged file is replaced by a good one.
+    pc::ReadPortsConfig(directory, config);
+    change(config);
+    error = pc::WritePortsConfig(directory, config);
+  });
+  if (error) {
+    std::string text = std::string("Can't save ports: ") + ErrorText(error);
+    editor.messages.Show({text.c_str()});
+  }
+}
+
 bool PortsWindow(Editor& editor) {
   pc::MidiPortChooser* chooser = editor.machine.portChooser;
   if (!chooser) return false;
   std::vector<pc::MidiPortEntry> ports = chooser->ListPorts();
-  if (ports.size() > kMaxItems - kSwitchCount) ports.resize(kMaxItems - kSwitchCount);
+  if (ports.size() > kMaxItems - kSwitchRows) ports.resize(kMaxItems - kSwitchRows);
   if (ports.empty()) {
     editor.messages.Show({"No MIDI ports found"});
     return true;
@@ -179,8 +149,9 @@ bool PortsWindow(Editor& editor) {
     items += '\0';
     if (ports[i].output && ports[i].inUse) current = i;
   }
-  for (const SwitchRow& row : kSwitchRows) {
-    items += Padded("   " + row.text(editor), kItemWidth);
+  // The switches follow the ports.
+  for (size_t row = 0; row < kSwitchRows; ++row) {
+    items += SwitchRowText(editor, row, kItemWidth);
     items += '\0';
   }
   items += '\xFF';
@@ -191,7 +162,7 @@ bool PortsWindow(Editor& editor) {
   ui.PrintText(kHeading, kBoxAttribute);
 
   // The bar starts on the output in use, with that row in view.
-  const int visible = std::min<int>(int(ports.size() + kSwitchCount), kMaxRows);
+  const int visible = std::min<int>(int(ports.size() + kSwitchRows), kMaxRows);
   ui::PickListParams list;
   list.x = kBoxX;
   list.y = kListY;
@@ -204,12 +175,9 @@ bool PortsWindow(Editor& editor) {
   list.initialBarRow = int(current) - list.initialFirstItem;
   uint8_t chosen = ui.PickList(list);
   ui.CloseWindow();
-  if (chosen == ui::kPickCancelled || chosen >= ports.size() + kSwitchCount) return true;
+  if (chosen == ui::kPickCancelled) return true;
   if (chosen >= ports.size()) {
-    const SwitchRow& row = kSwitchRows[chosen - ports.size()];
-    row.turn(editor);
-    editor.messages.Show({row.text(editor).c_str()});
-    Remember(editor, [&](pc::PortsConfig& config) { row.remember(editor, config); });
+    if (chosen < ports.size() + kSwitchRows) ToggleSwitchRow(editor, chosen - ports.size());
     return true;
   }
 
@@ -224,7 +192,7 @@ bool PortsWindow(Editor& editor) {
 
 void CheckPortsFile(Editor& editor) {
   pc::PortsConfig config;
-  if (pc::ReadPortsConfig(ConfigDirectory(editor), config) == pc::ConfigRead::Damaged)
+  if (pc::ReadPortsConfig(UserConfigDirectory(editor), config) == pc::ConfigRead::Damaged)
     editor.messages.ShowLasting({"Ports file damaged, not used"});
   editor.midiKeyboard.noteOffsAsCuts = NoteOffsAsCutsSetting(
       pc::EnvironmentValue(editor.machine.memory, editor.machine.dos.PspSegment(),

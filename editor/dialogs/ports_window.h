@@ -6,6 +6,10 @@
 // configuration directory for the next start (pc/os/user_config.h).
 #pragma once
 
+#include <functional>
+
+#include "pc/os/user_config.h"
+
 namespace editor {
 
 struct Editor;
@@ -13,6 +17,10 @@ struct Editor;
 // Shift+P in the structure editor, a key the design leaves without a meaning. False when the
 // machine offers no choice of ports (the key then does nothing, as before).
 bool PortsWindow(Editor& editor);
+
+// Changes the ports file (read first: the other settings stay) with the music playing on; a
+// file that cannot be written is said on the message line.
+void RememberInPortsFile(Editor& editor, const std::function<void(pc::PortsConfig&)>& change);
 
 // At start-up: a ports file that cannot be used is said on the message line (the sound devices
 // have passed it over); the editor's own setting in it (note-offs recorded as cuts) is taken,

@@ -17,7 +17,9 @@
 #include "editor/session/window_title.h"
 #include "editor/structure/main_screen.h"
 #include "editor/structure/structure_loop.h"
+#include "editor/timer/clock_follow.h"
 #include "editor/timer/interrupt_chores.h"
+#include "editor/user_settings.h"
 #include "pc/dos_api/dos_calls.h"
 #include "pc/dos_files.h"
 #include "pc/dos_psp.h"
@@ -125,6 +127,7 @@ Editor::Editor(pc::Machine& machine)
   edits.AddListener(&journal);
   edits.AddListener(&messages);
   timer.everyInterrupt = editor::ViewHook{&EveryInterrupt, this};
+  timer.beforeTick = editor::ViewHook{&FollowBeforeTick, this};
   edits.AddListener(&unsaved);
 }
 
@@ -192,7 +195,7 @@ void Startup(Editor& editor) {
   if (options.malformed) EndEarly(editor, texts::kWhat, false);
   editor.midiMode = options.mode;
   ReadPreviewSetting(editor);
-  ReadMidiClockSetting(editor);
+  ReadClockSettings(editor);
 
   // The AWE32 path readies the card before anything is sent to it.
   if (editor.midiMode.useMpu == 0) PrepareAwe32(editor);

@@ -140,19 +140,22 @@ TEST_F(PortsWindowTest, ListsOutputsThenInputsWithTheOnesInUseMarked) {
             "   Out jack  fluidsynth:midi_00",
             " \xFB In  jack  a2j:Keystation [20] (capture): Keystation MIDI 1",
             "   In  alsa  Midi Through:Midi Through Port-0 14:0",
+            "   Clock out: off",
+            "   Sync: internal",
             "   Record note-offs: not recorded",
         };
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < 7; ++i) {
           std::string expected = rows[i];
           expected.resize(62, ' ');
           EXPECT_EQ(Row(m, kFirstItemRow + i, 9, 62), expected) << i;
         }
-        EXPECT_EQ(CharAt(m, 8, kFirstItemRow + 5), 0xC0);  // five rows, then the frame
+        // Four ports and the three switches, then the frame.
+        EXPECT_EQ(CharAt(m, 8, kFirstItemRow + 7), 0xC0);
         // The bar on the output in use; every other cell bright white on blue, which the views
         // the timer redraws leave alone.
         for (int x = 9; x <= 70; ++x) {
           EXPECT_EQ(AttrAt(m, x, kFirstItemRow), 0x7F) << x;
-          for (int y = kFirstItemRow + 1; y < kFirstItemRow + 5; ++y)
+          for (int y = kFirstItemRow + 1; y < kFirstItemRow + 7; ++y)
             EXPECT_EQ(AttrAt(m, x, y), 0x1F) << x << " " << y;
         }
       },
@@ -242,7 +245,8 @@ TEST_F(PortsWindowTest, AnInputSwitchesAtOnceAndIsRememberedBesideTheOutput) {
 // The row under the ports turns the recording of note-offs as cuts on and off, says so and
 // writes it into the file beside the ports.
 TEST_F(PortsWindowTest, TheNoteOffRowSwitchesCutsAndIsRemembered) {
-  const std::vector<pc::BiosKey> toTheRow = {kDown, kDown, kDown, kDown, kEnter};
+  // Past the four ports and the two clock switches.
+  const std::vector<pc::BiosKey> toTheRow = {kDown, kDown, kDown, kDown, kDown, kDown, kEnter};
   Choose(toTheRow);
   EXPECT_TRUE(rig->editor.midiKeyboard.noteOffsAsCuts);
   EXPECT_EQ(MessageLine(), "Record note-offs: as cut        ");
@@ -254,7 +258,7 @@ TEST_F(PortsWindowTest, TheNoteOffRowSwitchesCutsAndIsRemembered) {
       [](pc::Machine& m) {
         std::string expected = "   Record note-offs: as cut";
         expected.resize(62, ' ');
-        EXPECT_EQ(Row(m, kFirstItemRow + 4, 9, 62), expected);
+        EXPECT_EQ(Row(m, kFirstItemRow + 6, 9, 62), expected);
       },
       kEsc);
   EXPECT_TRUE(StructureKey(rig->editor, kShiftP));
@@ -453,6 +457,46 @@ TEST(PortsWindow, WithoutAChooserTheKeyDoesNothing) {
   const std::string before = Page(rig.machine);
   EXPECT_FALSE(StructureKey(rig.editor, kShiftP));
   EXPECT_EQ(Page(rig.machine), before);
+}
+
+// The switches under the ports turn over with Enter, take effect at once (the next interrupt
+// sends a clock; the timer follows) and are remembered beside the ports' lines.
+TEST_F(PortsWindowTest, TheClockSwitchesTurnOverAtOnceAndAreRemembered) {
+  const std::vector<pc::BiosKey> toClockOut = {kDown, kDown, kDown, kDown};
+  std::vector<pc::BiosKey> keys = toClockOut;
+  keys.push_back(kEnter);
+  Choose(keys);
+  EXPECT_TRUE(rig->editor.player.clock.on);
+  EXPECT_EQ(MessageLine(), "Clock out: on                   ");
+  const size_t before = rig->midi.bytes.size();
+  rig->machine.FireTimerInterrupt();
+  ASSERT_GT(rig->midi.bytes.size(), before);
+  EXPECT_EQ(rig->midi.bytes.back(), 0xF8);
+
+  keys = toClockOut;
+  keys.push_back(kDown);
+  keys.push_back(kEnter);
+  Choose(keys);
+  EXPECT_TRUE(rig->machine.FollowingClock());
+  EXPECT_EQ(MessageLine(), "Sync: follow MIDI in            ");
+  EXPECT_EQ(Slurp(PortsFile()),
+            "# The MIDI ports Notewright's ports window chose; the environment's\n"
+            "# NOTEWRIGHT_MIDI_OUT and NOTEWRIGHT_MIDI_IN win over these lines.\n"
+            "clock=on\nsync=in\n");
+
+  // The rows say the new states; Enter on Sync again goes back to the program's own clock.
+  for (const pc::BiosKey& key : toClockOut) rig->steps.Key(key);
+  rig->steps.Key(kDown);
+  rig->steps.Then(
+      [](pc::Machine& m) {
+        EXPECT_EQ(Row(m, kFirstItemRow + 4, 9, 20), "   Clock out: on    ");
+        EXPECT_EQ(Row(m, kFirstItemRow + 5, 9, 24), "   Sync: follow MIDI in ");
+      },
+      kEnter);
+  EXPECT_TRUE(StructureKey(rig->editor, kShiftP));
+  EXPECT_TRUE(rig->steps.Done());
+  EXPECT_FALSE(rig->machine.FollowingClock());
+  EXPECT_NE(Slurp(PortsFile()).find("sync=internal\n"), std::string::npos);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "editor/pattern/midi_keyboard.h"
 #include "editor/pattern/note_preview.h"
 #include "editor/playback.h"
+#include "editor/timer/clock_follow.h"
 
 namespace editor {
 
@@ -40,6 +41,8 @@ void ShowHostNotice(Editor& editor, pc::HostNotice notice) {
 bool NothingToDo(const Editor& editor) {
   // A MIDI clock out keeps running while the music is stopped: every interrupt sends its part.
   if (editor.player.Playing() || editor.player.clock.on || editor.messages.Counting()) return false;
+  // A followed clock is heard at every interrupt, and its Start must find the timer awake.
+  if (editor.machine.FollowingClock()) return false;
   const PatternEditing& pattern = editor.patternEditing;
   if (pattern.previewNote != kNoPreviewNote && pattern.previewKey != 0) return false;
   for (uint8_t level : editor.timer.meter.meterLevel)
@@ -57,6 +60,7 @@ void EveryInterrupt(void* context) {
   editor.messages.Interrupt();
   ReleasePreviewAtKeyUp(editor);
   NoteRowTimes(editor);
+  FollowAfterTick(editor);
   editor.machine.AllowTimerRest(NothingToDo(editor));
 }
 

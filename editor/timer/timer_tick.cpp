@@ -48,6 +48,7 @@ void TimerTick::TimerInterrupt() {
   bool chained = chainToggle == 1;
   if (chained) previousTimerHandler();
 
+  beforeTick();
   uint8_t* page = TextPage();
   bool fastForward = false;
   if (player_.Playing()) {
@@ -71,7 +72,7 @@ void TimerTick::TimerInterrupt() {
   // After the row's messages, which the clocks between this interrupt and the next follow; and
   // while stopped too, at the last speed, as a receiver expects. The six clocks of a row are
   // spread over the interrupts it lasts: under fast-forward, two at most.
-  const uint8_t rowTicks = fastForward ? std::min(player_.speed, kFastForwardTicks) : player_.speed;
+  rowTicks = fastForward ? std::min(player_.speed, kFastForwardTicks) : player_.speed;
   player_.clock.Interrupt(rowTicks);
   DrawChannelGrid(page, player_.trace);
   meter.Update(page, player_.meterVelocity);

@@ -52,6 +52,12 @@ class TimerTick {
   // The editor's own work that follows the clock, at every interrupt, playing or not, after the
   // live displays (the time its words stay on the message line); unset, nothing.
   ViewHook everyInterrupt;
+  // Before the player's tick, at every interrupt: the transport of an outside clock the timer
+  // follows; unset, nothing.
+  ViewHook beforeTick;
+  // The interrupts the row in play lasts (the speed, or fewer under fast-forward), as the
+  // last interrupt found it: a followed clock spreads them over the row's six clocks.
+  uint8_t rowTicks = 6;
   pc::InterruptHandler previousTimerHandler{};
   uint8_t chainToggle = 0;
   NoteMeter meter;

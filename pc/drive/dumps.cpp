@@ -1,5 +1,7 @@
 #include "pc/drive/dumps.h"
 
+#include <cstdio>
+
 #include "pc/cp437.h"
 #include "pc/video.h"
 
@@ -58,6 +60,27 @@ std::string MidiDump(const std::vector<MidiLogEntry>& entries) {
     }
     out += ' ';
     AppendHex(entries[i].value, out);
+  }
+  out += '\n';
+  return out;
+}
+
+std::string MidiTimesDump(const std::vector<MidiLogEntry>& entries) {
+  if (entries.empty()) return "midi: none\n";
+  std::string out;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const MidiLogEntry& entry = entries[i];
+    bool startsLine = i == 0 || entry.interrupt != entries[i - 1].interrupt ||
+                      entry.timeNs != entries[i - 1].timeNs;
+    if (startsLine) {
+      if (i != 0) out += '\n';
+      char time[48];
+      std::snprintf(time, sizeof time, " @%lld.%03lld:", (long long)(entry.timeNs / 1000),
+                    (long long)(entry.timeNs % 1000));
+      out += std::to_string(entry.interrupt) + time;
+    }
+    out += ' ';
+    AppendHex(entry.value, out);
   }
   out += '\n';
   return out;

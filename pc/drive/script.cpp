@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <string>
 
 #include "pc/keys.h"
 #include "pc/midi_input.h"
@@ -94,6 +95,72 @@ bool ParseMidiMessage(std::string_view rest, std::vector<uint8_t>& bytes) {
   if (length == 0 || bytes.size() != length) return false;
   for (size_t i = 1; i < bytes.size(); ++i) {
     if (bytes[i] >= 0x80) return false;
+  }
+  return true;
+}
+
+// The rest of a "clock-in" line: F8, FA, FB, FC, or F2 and the song position's two data bytes.
+bool ParseClockMessage(std::string_view rest, std::vector<uint8_t>& bytes) {
+  for (std::string_view word = NextWord(rest); !word.empty(); word = NextWord(rest)) {
+    if (word[0] == '#') break;
+    uint8_t value = 0;
+    if (!ParseHexByte(word, value)) return false;
+    bytes.push_back(value);
+  }
+  if (bytes.empty() || bytes.size() != FollowedMessageLength(bytes[0])) return false;
+  for (size_t i = 1; i < bytes.size(); ++i) {
+    if (bytes[i] >= 0x80) return false;
+  }
+  return true;
+}
+
+// A decimal number with an optional fraction ("120", "173.2") within [low, high].
+bool ParseDecimal(std::string_view word, double low, double high, double& value) {
+  if (word.empty() || word.size() > 16) return false;
+  bool point = false;
+  int digits = 0;
+  for (char c : word) {
+    if (c == '.' && !point) {
+      point = true;
+    } else if (c >= '0' && c <= '9') {
+      ++digits;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0 || word.back() == '.') return false;
+  value = std::stod(std::string(word));
+  return value >= low && value <= high;
+}
+
+// The rest of a "clocks" line: N BPM [BPM2] [jitter MS SEED].
+bool ParseClocks(std::string_view rest, ScriptCommand& command, std::string& reason) {
+  ScriptClocks& clocks = command.clocks;
+  if (!ParseNumber(NextWord(rest), kMaxClocksPerCommand, command.count) || command.count == 0 ||
+      !ParseDecimal(NextWord(rest), kMinScriptBpm, kMaxScriptBpm, clocks.bpm)) {
+    reason = "expected a number of clocks and a tempo in BPM";
+    return false;
+  }
+  clocks.bpmEnd = clocks.bpm;
+  std::string_view word = NextWord(rest);
+  if (!word.empty() && word[0] != '#' && word != "jitter") {
+    if (!ParseDecimal(word, kMinScriptBpm, kMaxScriptBpm, clocks.bpmEnd)) {
+      reason = "expected the tempo at the end of the run in BPM";
+      return false;
+    }
+    word = NextWord(rest);
+  }
+  if (word == "jitter") {
+    if (!ParseDecimal(NextWord(rest), 0, 1000, clocks.jitterMs) ||
+        !ParseNumber(NextWord(rest), 0xFFFFFFFF, clocks.seed)) {
+      reason = "expected the jitter in ms and a seed after \"jitter\"";
+      return false;
+    }
+    word = NextWord(rest);
+  }
+  if (!word.empty() && word[0] != '#') {
+    reason = "unexpected text after the command";
+    return false;
   }
   return true;
 }
@@ -195,10 +262,11 @@ bool ParseCommand(std::string_view line, ScriptCommand& command, std::string& re
     }
     return noMoreArguments();
   }
-  if (verb == "screen" || verb == "attrs" || verb == "midi") {
-    command.kind = verb == "screen"  ? ScriptCommandKind::Screen
-                   : verb == "attrs" ? ScriptCommandKind::Attrs
-                                     : ScriptCommandKind::Midi;
+  if (verb == "screen" || verb == "attrs" || verb == "midi" || verb == "midi-times") {
+    command.kind = verb == "screen"       ? ScriptCommandKind::Screen
+                   : verb == "attrs"      ? ScriptCommandKind::Attrs
+                   : verb == "midi-times" ? ScriptCommandKind::MidiTimes
+                                          : ScriptCommandKind::Midi;
     return noMoreArguments();
   }
   if (verb == "title") {
@@ -212,6 +280,18 @@ bool ParseCommand(std::string_view line, ScriptCommand& command, std::string& re
       return false;
     }
     return true;
+  }
+  if (verb == "clock-in") {
+    command.kind = ScriptCommandKind::ClockIn;
+    if (!ParseClockMessage(rest, command.bytes)) {
+      reason = "expected a clock or transport message as hex bytes (F8, FA, FB, FC, F2 LL MM)";
+      return false;
+    }
+    return true;
+  }
+  if (verb == "clocks") {
+    command.kind = ScriptCommandKind::Clocks;
+    return ParseClocks(rest, command, reason);
   }
   reason = "unknown command";
   return false;

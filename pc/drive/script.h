@@ -12,21 +12,34 @@
 namespace pc {
 
 enum class ScriptCommandKind {
-  Key,      // key NAME
-  Type,     // type TEXT
-  Hold,     // hold MOD
-  Release,  // release MOD
-  Tick,     // tick N
-  Screen,   // screen
-  Attrs,    // attrs
-  Cell,     // cell X Y
-  Midi,     // midi
-  Png,      // png FILE
-  Down,     // down NAME: the keystroke, and the key stays down
-  Again,    // again NAME: the typematic repeat of a key that is down
-  Up,       // up NAME: the key that is down is let go
-  Title,    // title
-  MidiIn,   // midi-in HEX...: one message as if a MIDI keyboard had sent it
+  Key,        // key NAME
+  Type,       // type TEXT
+  Hold,       // hold MOD
+  Release,    // release MOD
+  Tick,       // tick N
+  Screen,     // screen
+  Attrs,      // attrs
+  Cell,       // cell X Y
+  Midi,       // midi
+  Png,        // png FILE
+  Down,       // down NAME: the keystroke, and the key stays down
+  Again,      // again NAME: the typematic repeat of a key that is down
+  Up,         // up NAME: the key that is down is let go
+  Title,      // title
+  MidiIn,     // midi-in HEX...: one message as if a MIDI keyboard had sent it
+  ClockIn,    // clock-in HEX...: one clock or transport message at the MIDI input
+  Clocks,     // clocks N BPM [BPM2] [jitter MS SEED]: a run of clocks at the MIDI input
+  MidiTimes,  // midi-times: the MIDI bytes written since the last dump, with their times
+};
+
+// A run of clocks: `count` of them at `bpm` (24 a beat), the tempo moving evenly to `bpmEnd`
+// over the run, each moved off its place by up to `jitterMs` either way, as the generator
+// seeded with `seed` says.
+struct ScriptClocks {
+  double bpm = 120;
+  double bpmEnd = 120;
+  double jitterMs = 0;
+  uint64_t seed = 0;
 };
 
 struct ScriptCommand {
@@ -37,10 +50,11 @@ struct ScriptCommand {
   std::vector<BiosKey> keys;
   uint16_t hostKey = 0;        // Down, Again and Up: the physical key (ScriptHostKey)
   uint8_t modifier = 0;        // Hold and Release: one ShiftFlag bit
-  uint64_t count = 0;          // Tick
+  uint64_t count = 0;          // Tick, Clocks
   int x = 0, y = 0;            // Cell
   std::string path;            // Png
-  std::vector<uint8_t> bytes;  // MidiIn: one whole channel voice message
+  std::vector<uint8_t> bytes;  // MidiIn, ClockIn: one whole message
+  ScriptClocks clocks;         // Clocks (count: how many)
 };
 
 struct Script {
@@ -52,6 +66,10 @@ struct ScriptError {
   std::string line;    // the line as written
   std::string reason;  // what is wrong with it
 };
+
+// Largest number of clocks one "clocks" line may send, and the tempi it may name.
+inline constexpr uint64_t kMaxClocksPerCommand = 10000000;
+inline constexpr double kMinScriptBpm = 1, kMaxScriptBpm = 1000;
 
 // Largest number of interrupts one "tick" may ask for.
 inline constexpr uint64_t kMaxTicksPerCommand = 1000000000;

@@ -1,6 +1,7 @@
 #include "pc/drive/script_driver.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <utility>
@@ -173,6 +174,21 @@ void ScriptDriver::Run(Machine& machine, const ScriptCommand& command) {
       midiQueued_ = true;
       return;
     }
+    case ScriptCommandKind::MidiTimes: {
+      std::vector<MidiLogEntry> entries;
+      machine.WithLock([&] { entries = machine.midiLog.Take(); });
+      Emit(MidiTimesDump(entries));
+      return;
+    }
+    case ScriptCommandKind::ClockIn: {
+      int64_t now = 0;
+      machine.WithLock([&] { now = machine.NowNs(); });
+      SendClockMessage(machine, command.bytes.data(), now);
+      return;
+    }
+    case ScriptCommandKind::Clocks:
+      SendClocks(machine, command);
+      return;
     case ScriptCommandKind::Png: {
       std::string error;
       if (!WriteScreenshot(machine, command.path, error)) {
@@ -182,6 +198,52 @@ void ScriptDriver::Run(Machine& machine, const ScriptCommand& command) {
       return;
     }
   }
+}
+
+namespace {
+
+// splitmix64: the same numbers on every machine, so that a jittered run is repeatable.
+uint64_t NextRandom(uint64_t& state) {
+  uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+// Evenly in [-1, 1).
+double NextOffset(uint64_t& state) {
+  return double(NextRandom(state) >> 11) / double(1ull << 52) - 1.0;
+}
+
+}  // namespace
+
+void ScriptDriver::SendClockMessage(Machine& machine, const uint8_t* bytes, int64_t timeNs) {
+  MidiRealtimeEvent event;
+  event.timeNs = std::max(timeNs, clockSentNs_);
+  event.status = bytes[0];
+  if (FollowedMessageLength(bytes[0]) == 3) event.data = {bytes[1], bytes[2]};
+  clockSentNs_ = event.timeNs;
+  // The interrupts due before it fire first, each taking the lock itself.
+  machine.HearClockMessage(event);
+}
+
+void ScriptDriver::SendClocks(Machine& machine, const ScriptCommand& command) {
+  const ScriptClocks& clocks = command.clocks;
+  int64_t now = 0;
+  machine.WithLock([&] { now = machine.NowNs(); });
+  // A run goes on from the one before it, unless time has passed since (a tick, a pause).
+  double grid = double(std::max(clockGridNs_, std::max(now, clockSentNs_)));
+  uint64_t random = clocks.seed;
+  const uint8_t clock = kMidiClock;
+  for (uint64_t i = 0; i < command.count; ++i) {
+    if (i % kTicksBetweenCloseChecks == 0 && i > 0 && CloseAsked(machine)) return;
+    const double along = command.count > 1 ? double(i) / double(command.count - 1) : 0.0;
+    const double bpm = clocks.bpm + (clocks.bpmEnd - clocks.bpm) * along;
+    grid += 60e9 / (bpm * 24);
+    const double jitter = clocks.jitterMs > 0 ? NextOffset(random) * clocks.jitterMs * 1e6 : 0.0;
+    SendClockMessage(machine, &clock, int64_t(std::llround(grid + jitter)));
+  }
+  clockGridNs_ = int64_t(std::llround(grid));
 }
 
 }  // namespace pc

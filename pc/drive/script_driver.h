@@ -54,6 +54,9 @@ class ScriptDriver : public Frontend {
   bool QueuePending(Machine& machine);
   void Emit(const std::string& text);
   void Png(Machine& machine, const ScriptCommand& command);
+  void SendClocks(Machine& machine, const ScriptCommand& command);
+  // A clock or transport message at `timeNs` (never before the last one sent).
+  void SendClockMessage(Machine& machine, const uint8_t* bytes, int64_t timeNs);
 
   Script script_;
   DumpOutput& output_;
@@ -62,6 +65,10 @@ class ScriptDriver : public Frontend {
   std::deque<BiosKey> pending_;
   uint8_t heldFlags_ = 0;    // modifiers the script holds down ("hold")
   bool midiQueued_ = false;  // a "midi-in" line has queued a message for the program
+  // The clock lines' own time: the last message's, and the last clock's place on its run's
+  // even grid, from which the next "clocks" line goes on (-1: none yet).
+  int64_t clockSentNs_ = 0;
+  int64_t clockGridNs_ = -1;
 };
 
 // Loads and checks the script NOTEWRIGHT_DRIVE names. False with a message for standard error

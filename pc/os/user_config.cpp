@@ -11,7 +11,7 @@
 namespace pc {
 namespace {
 
-// Two settings and their names: anything larger is not a file this program wrote.
+// A few settings and their names: anything larger is not a file this program wrote.
 constexpr size_t kMaxPortsFileBytes = 64 * 1024;
 
 std::string PortsPath(const std::string& directory) {
@@ -60,7 +60,12 @@ bool ParsePortsConfig(const std::string& text, PortsConfig& config) {
       read.in = value;
     } else if (name == "record-note-offs") {
       read.recordNoteOffs = value;
+    } else if (name == "clock" && (value == "on" || value == "off")) {
+      read.clockOut = value == "on";
+    } else if (name == "sync" && (value == "in" || value == "internal")) {
+      read.followClock = value == "in";
     } else {
+      // Another setting, or a value of these this version does not know: kept as written.
       read.otherLines.push_back(line);
     }
   }
@@ -75,6 +80,9 @@ std::string PortsConfigText(const PortsConfig& config) {
   if (!config.out.empty()) text += "out=" + config.out + "\n";
   if (!config.in.empty()) text += "in=" + config.in + "\n";
   if (!config.recordNoteOffs.empty()) text += "record-note-offs=" + config.recordNoteOffs + "\n";
+  if (config.clockOut) text += std::string("clock=") + (*config.clockOut ? "on" : "off") + "\n";
+  if (config.followClock)
+    text += std::string("sync=") + (*config.followClock ? "in" : "internal") + "\n";
   for (const std::string& line : config.otherLines) text += line + "\n";
   return text;
 }

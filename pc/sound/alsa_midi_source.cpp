@@ -21,8 +21,9 @@ std::unique_ptr<AlsaMidiSource> AlsaMidiSource::Open(const std::string& source,
   // RtMidi reports failures by throwing; none of that may travel further than this function.
   try {
     input->in_ = std::make_unique<RtMidiIn>(RtMidi::LINUX_ALSA, "notewright");
-    // System exclusive, timing and active sensing are never wanted.
-    input->in_->ignoreTypes(true, true, true);
+    // System exclusive and active sensing are never wanted; the clock and transport are,
+    // for following an outside clock.
+    input->in_->ignoreTypes(true, false, true);
     input->in_->setCallback(&AlsaMidiSource::Arrived, input.get());
     if (source.empty()) {
       input->in_->openVirtualPort("notewright");
@@ -93,14 +94,37 @@ std::string AlsaMidiSource::Reopen() {
 AlsaMidiSource::AlsaMidiSource(MidiInQueue& queue, int64_t machineStartNs)
     : queue_(queue), machineStartNs_(machineStartNs) {}
 
+int64_t AlsaMidiSource::EventTimeNs(double deltaSeconds) {
+  // RtMidi gives each message's time on the sequencer queue as the time since the message
+  // before it, so their sum is the queue's time since the first. That one is placed at its
+  // arrival; an event the sum puts after its own arrival shows that the first came later than
+  // the rest, and the origin moves back to it, so the times settle on the least delay.
+  const int64_t now = MonotonicNs() - machineStartNs_;
+  if (!timeAnchored_) {
+    timeAnchored_ = true;
+    queueSeconds_ = 0;
+    anchorNs_ = now;
+    return now;
+  }
+  queueSeconds_ += deltaSeconds;
+  int64_t timeNs = anchorNs_ + int64_t(queueSeconds_ * 1e9);
+  if (timeNs > now) {
+    anchorNs_ -= timeNs - now;
+    timeNs = now;
+  }
+  return timeNs;
+}
+
 AlsaMidiSource::~AlsaMidiSource() {
   watch_.Stop();
   if (in_) in_->cancelCallback();
 }
 
-void AlsaMidiSource::Arrived(double, std::vector<unsigned char>* message, void* self) {
+void AlsaMidiSource::Arrived(double deltaSeconds, std::vector<unsigned char>* message, void* self) {
   auto& input = *static_cast<AlsaMidiSource*>(self);
   if (!message || message->empty()) return;
+  const int64_t eventNs = input.EventTimeNs(deltaSeconds);
+  if (input.queue_.realtime.HandOver(message->data(), message->size(), eventNs)) return;
   // Channel messages only; RtMidi hands over whole messages, running status resolved.
   uint8_t length = ChannelMessageLength((*message)[0]);
   if (length == 0 || message->size() != length) return;

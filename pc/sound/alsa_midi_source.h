@@ -40,6 +40,9 @@ class AlsaMidiSource {
   static void Arrived(double deltaSeconds, std::vector<unsigned char>* message, void* self);
   // The watcher's: the port of the source's name opened again; its name, or "".
   std::string Reopen();
+  // The machine time of a message from RtMidi's time since the one before it: the clock and
+  // transport are followed by the sequencer's event times, not by when this thread woke.
+  int64_t EventTimeNs(double deltaSeconds);
 
   MidiInQueue& queue_;
   int64_t machineStartNs_ = 0;
@@ -47,6 +50,10 @@ class AlsaMidiSource {
   std::unique_ptr<RtMidiIn> in_;
   mutable std::mutex nameMutex_;
   std::string portName_;  // guarded by nameMutex_ once the watcher runs
+  // RtMidi's reading thread's own: the sequencer time its messages are followed by.
+  bool timeAnchored_ = false;
+  double queueSeconds_ = 0;
+  int64_t anchorNs_ = 0;
   AlsaPortWatch watch_;
 };
 

@@ -140,6 +140,21 @@ void JackMidiSource::ShutdownCallback(void* self) {
   static_cast<JackMidiSource*>(self)->serverGone_ = true;
 }
 
+int64_t JackMidiSource::MachineTimeOfFrame(uint32_t frame) const {
+  // The event's frame on JACK's clock, then on the machine's: the way the output maps a
+  // deadline to a frame, backwards.
+  int64_t jackNs = int64_t(jack_frames_to_time(client_->client, frame)) * 1000;
+  return jackNs - jackMinusMonotonicNs_ - machineStartNs_;
+}
+
+bool JackMidiSource::HandOverRealtime(const uint8_t* bytes, size_t size, uint32_t frame) {
+  // Clock and transport go to the timer thread, stamped with their own frame, which is what
+  // following the clock is measured by: the frame is exact where the arrival is not.
+  if (FollowedMessageLength(bytes[0]) == 0) return false;
+  if (!queue_.realtime.Open()) return true;  // not following: dropped, as always
+  return queue_.realtime.HandOver(bytes, size, MachineTimeOfFrame(frame));
+}
+
 void JackMidiSource::Process(uint32_t frames) {
   void* buffer = jack_port_get_buffer(client_->port, frames);
   uint32_t count = jack_midi_get_event_count(buffer);
@@ -149,16 +164,14 @@ void JackMidiSource::Process(uint32_t frames) {
   for (uint32_t i = 0; i < count; ++i) {
     jack_midi_event_t event;
     if (jack_midi_event_get(&event, buffer, i) != 0 || event.size == 0) continue;
+    if (HandOverRealtime(event.buffer, event.size, cycleStart + event.time)) continue;
     // Channel messages only: system exclusive, system common and real-time stop here.
     uint8_t length = ChannelMessageLength(event.buffer[0]);
     if (length == 0 || event.size != length) continue;
     MidiInEvent in;
     in.length = length;
     std::copy(event.buffer, event.buffer + length, in.bytes.begin());
-    // The event's frame on JACK's clock, then on the machine's: the way the output maps a
-    // deadline to a frame, backwards.
-    int64_t jackNs = int64_t(jack_frames_to_time(client_->client, cycleStart + event.time)) * 1000;
-    in.timeNs = jackNs - jackMinusMonotonicNs_ - machineStartNs_;
+    in.timeNs = MachineTimeOfFrame(cycleStart + event.time);
     pushed = queue_.Push(in) || pushed;
   }
   if (pushed) sem_post(&arrived_);

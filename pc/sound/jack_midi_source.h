@@ -7,6 +7,7 @@
 #include <semaphore.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -47,6 +48,10 @@ class JackMidiSource {
   static int ProcessCallback(uint32_t frames, void* self);
   static void ShutdownCallback(void* self);
   void Process(uint32_t frames);
+  int64_t MachineTimeOfFrame(uint32_t frame) const;
+  // A clock or transport message goes to the queue's follower side (dropped there unless the
+  // machine follows): true when `bytes` was one.
+  bool HandOverRealtime(const uint8_t* bytes, size_t size, uint32_t frame);
   // The helper thread: the process callback must not wait, so it only posts the semaphore, and
   // this thread tells the queue's waker.
   void Relay();

@@ -1,12 +1,14 @@
 // The timer: rate from the divisor, deadlines that never drift, the BIOS clock handler, one
 // short run of the real timer thread, and the MIDI the main flow and the ticks write.
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <chrono>
 #include <cmath>
 #include <thread>
 #include <vector>
 
+#include "pc/midi_realtime.h"
 #include "pc/midi_router.h"
 #include "pc/tests/test_support.h"
 #include "pc/timer_thread.h"
@@ -223,6 +225,67 @@ TEST(TimerTest, ARestingTimerLeavesOutInterruptsButKeepsTheirCountAndGrid) {
         << "an interrupt off the grid, " << k << " periods after the first";
   }
   EXPECT_EQ(machine.BiosTicks(), machine.InterruptCount() / 2);
+}
+
+// Following an outside clock on the real timer thread: clocks handed over as a backend hands
+// them (from a thread of their own, stamped with their time) place the interrupts, one a clock
+// at the default row, even though the program says at every interrupt that the timer may rest.
+TEST(TimerTest, AFollowedClockPlacesTheInterruptsAndRestDoesNotSwallowIt) {
+  MachineConfig config = ConfigFor(".");
+  config.deterministic = false;
+  Machine machine(config);
+  SetDivisor(machine, 0x8000);
+  struct Following {
+    Machine* machine = nullptr;
+    std::vector<int64_t> deadlines;
+    static void Handler(void* context) {
+      auto& self = *static_cast<Following*>(context);
+      if (self.deadlines.size() < self.deadlines.capacity())
+        self.deadlines.push_back(self.machine->NowNs());
+      self.machine->ports.Out(Pic::kCommandPort, 0x20);
+      self.machine->AllowTimerRest(true);
+    }
+  } following;
+  following.machine = &machine;
+  following.deadlines.reserve(4000);
+  machine.vectors.Set(kTimerVector, InterruptHandler{&Following::Handler, &following});
+  machine.SetFollowingClock(true);
+  machine.StartTimerThread();
+
+  // 250 BPM: a clock every 10 ms, on an absolute schedule.
+  constexpr int kClocks = 200;
+  constexpr int64_t kPeriodNs = 10'000'000;
+  const int64_t firstNs = MonotonicNs() + 50'000'000;
+  std::vector<int64_t> sent;
+  std::thread master([&] {
+    for (int k = 0; k < kClocks; ++k) {
+      const int64_t due = firstNs + k * kPeriodNs;
+      timespec until{time_t(due / 1000000000), long(due % 1000000000)};
+      clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
+      // Stamped with its own time, as the JACK input stamps a clock with its frame: a busy
+      // host may deliver it late, but not move it.
+      const uint8_t clock = kMidiClock;
+      const int64_t at = due - machine.StartTimeNs();
+      machine.midiIn.realtime.HandOver(&clock, 1, at);
+      sent.push_back(at);
+    }
+  });
+  master.join();
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  machine.StopTimerThread();
+
+  // After the first 60 clocks (the averaging and the loop's settling), the interrupts come
+  // one a clock: as many as clocks, each about a clock after the one before.
+  const int64_t from = sent[60], to = sent[kClocks - 1];
+  std::vector<int64_t> during;
+  for (int64_t deadline : following.deadlines)
+    if (deadline >= from && deadline <= to) during.push_back(deadline);
+  EXPECT_GE(during.size(), size_t(kClocks - 60 - 5));
+  EXPECT_LE(during.size(), size_t(kClocks - 60 + 5));
+  for (size_t i = 1; i < during.size(); ++i) {
+    EXPECT_GT(during[i] - during[i - 1], kPeriodNs * 6 / 10) << i;
+    EXPECT_LT(during[i] - during[i - 1], kPeriodNs * 14 / 10) << i;
+  }
 }
 
 // A channel message the main flow writes is prompt (a sink plays it at once); one a timer

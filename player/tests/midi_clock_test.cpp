@@ -180,6 +180,30 @@ TEST(MidiClock, SixClocksEveryRowAtEverySpeedEvenlySpreadWithoutDrift) {
   for (size_t k = 1; k < times.size(); ++k) ASSERT_GT(times[k], times[k - 1]);
 }
 
+// While the timer follows an outside clock its interrupts last what the clock says: the clocks
+// between them are placed by that period, not the programmed one (at speed 4, on the
+// interrupt and two thirds of the followed period on, and so on).
+TEST(MidiClock, AFollowedPeriodSpacesTheClocksBetweenInterrupts) {
+  ClockRig rig;
+  rig.song.AddPatterns(1);
+  rig.song.SetCell(0, 0, 0, Cell{.effect = 0x40, .note = kKey});  // speed 4
+  rig.song.Order({0, kOrderGoTo});
+  rig.Start(0);
+  constexpr int64_t kFollowedNs = 30'000'000;
+  rig.player.clock.followedInterruptNs = kFollowedNs;
+  rig.Fire(4);
+  const std::vector<int64_t> times = rig.ClockTimes();
+  ASSERT_EQ(times.size(), 6u);
+  const auto deadline = [](int64_t n) {
+    return int64_t(__int128(n) * kFastDivisor * 1'000'000'000 / pc::kTimerClockHz);
+  };
+  // Sixths 0 and 4 of interrupt 1, 2 of interrupt 2, 0 and 4 of interrupt 3, 2 of interrupt 4.
+  const int64_t expected[] = {
+      deadline(1), deadline(1) + 4 * kFollowedNs / 6, deadline(2) + 2 * kFollowedNs / 6,
+      deadline(3), deadline(3) + 4 * kFollowedNs / 6, deadline(4) + 2 * kFollowedNs / 6};
+  for (size_t k = 0; k < times.size(); ++k) EXPECT_EQ(times[k], expected[k]) << k;
+}
+
 TEST(MidiClock, ClocksRunOnWhileStoppedAtTheLastSpeed) {
   ClockRig rig;
   rig.song.AddPatterns(1);

@@ -194,8 +194,8 @@ void JackSender::Close() {
 
 bool JackSender::Send(std::initializer_list<uint8_t> bytes) {
   size_t tail = tail_.load(std::memory_order_relaxed);
-  if (tail - head_.load(std::memory_order_acquire) == kCapacity || bytes.size() > 3) return false;
-  Message& message = ring_[tail % kCapacity];
+  if (tail - head_.load(std::memory_order_acquire) == kRingSize || bytes.size() > 3) return false;
+  Message& message = ring_[tail % kRingSize];
   message.length = uint8_t(bytes.size());
   std::copy(bytes.begin(), bytes.end(), message.bytes.begin());
   tail_.store(tail + 1, std::memory_order_release);
@@ -206,17 +206,41 @@ bool JackSender::ConnectedTo(const std::string& name) const {
   return client_ && out_ && jack_port_connected_to(out_, name.c_str());
 }
 
+int64_t JackSender::FrameNow() const {
+  return client_ ? int64_t(jack_frame_time(client_)) : 0;
+}
+
+void JackSender::Schedule(const std::vector<Message>& messages) {
+  // Only slots past the published count are written: the process callback reads below it.
+  const size_t from = size_t(count_.load(std::memory_order_relaxed));
+  const size_t count = std::min(messages.size(), size_t(kCapacity) - from);
+  std::copy(messages.begin(), messages.begin() + long(count), scheduled_.begin() + long(from));
+  count_.store(int(from + count), std::memory_order_release);
+}
+
 int JackSender::Process(jack_nframes_t frames, void* self) {
   auto& sender = *static_cast<JackSender*>(self);
   void* out = jack_port_get_buffer(sender.out_, frames);
   jack_midi_clear_buffer(out);
+  // The messages to send at once go first, at the cycle's first frame: JACK takes a cycle's
+  // events in the order of their frames.
   size_t head = sender.head_.load(std::memory_order_relaxed);
   const size_t tail = sender.tail_.load(std::memory_order_acquire);
   for (; head != tail; ++head) {
-    const Message& message = sender.ring_[head % kCapacity];
+    const Message& message = sender.ring_[head % kRingSize];
     if (jack_midi_event_write(out, 0, message.bytes.data(), message.length) != 0) break;
   }
   sender.head_.store(head, std::memory_order_release);
+  const int64_t cycle = jack_last_frame_time(sender.client_);
+  const int count = sender.count_.load(std::memory_order_acquire);
+  int next = sender.sent_.load(std::memory_order_relaxed);
+  for (; next < count; ++next) {
+    const Message& message = sender.scheduled_[size_t(next)];
+    if (message.frame >= cycle + frames) break;
+    const int64_t offset = std::max<int64_t>(message.frame - cycle, 0);
+    jack_midi_event_write(out, jack_nframes_t(offset), message.bytes.data(), message.length);
+  }
+  sender.sent_.store(next, std::memory_order_release);
   return 0;
 }
 

@@ -99,30 +99,44 @@ class JackThrough {
   size_t first_ = 0, end_ = 0;  // a ring, touched by the process callback only
 };
 
-// A client "NAME" with one MIDI output "out" that sends what it is given in its next cycle, as
-// a keyboard on the desk does: a source for the program's MIDI input.
+// A client "NAME" with one MIDI output "out": a source for the program's MIDI input. It sends
+// what it is given in its next cycle, as a keyboard on the desk does, or at absolute frames of the
+// test's choosing, as a MIDI master's clock and transport, each exactly where the test put it.
 class JackSender {
  public:
+  struct Message {
+    int64_t frame = 0;  // for Schedule
+    uint8_t length = 1;
+    std::array<uint8_t, 3> bytes{};
+  };
+  static constexpr int kCapacity = 8192;  // scheduled messages in all
+  static constexpr size_t kRingSize = 256;
+
   ~JackSender() { Close(); }
   bool Open(const char* clientName);
   void Close();
-  // One message of up to three bytes; false when the ring is full.
+  // One message of up to three bytes, in the next cycle; false when the ring is full.
   bool Send(std::initializer_list<uint8_t> bytes);
   // Whether "out" is connected to the port `name` (the program has found the keyboard).
   bool ConnectedTo(const std::string& name) const;
+  // The server's frame now.
+  int64_t FrameNow() const;
+  // The messages in frame order, after those scheduled before (at most kCapacity in all).
+  void Schedule(const std::vector<Message>& messages);
+  // How many have been scheduled, and how many of them have gone out.
+  int Scheduled() const { return count_.load(std::memory_order_acquire); }
+  int Sent() const { return sent_.load(std::memory_order_acquire); }
 
  private:
-  struct Message {
-    uint8_t length = 0;
-    std::array<uint8_t, 3> bytes{};
-  };
-  static constexpr size_t kCapacity = 256;
   static int Process(jack_nframes_t frames, void* self);
 
   jack_client_t* client_ = nullptr;
   jack_port_t* out_ = nullptr;
-  std::array<Message, kCapacity> ring_{};
+  std::array<Message, kRingSize> ring_{};
   std::atomic<size_t> head_{0}, tail_{0};  // one producer (the test), one consumer (the cycle)
+  std::array<Message, kCapacity> scheduled_{};
+  std::atomic<int> count_{0};
+  std::atomic<int> sent_{0};
 };
 
 }  // namespace testsupport

@@ -27,22 +27,6 @@ using Receiver = testsupport::JackReceiver;
 // than that sends its messages after their frame has gone by.
 constexpr int64_t kSinkLatencyNs = int64_t(kPeriodFrames * 1e9 / kRateHz) + 8'000'000;
 
-// Runs the handler the program installed and keeps the latest lateness of any interrupt
-// against its deadline.
-struct WatchedInterrupt {
-  pc::Machine* machine = nullptr;
-  pc::InterruptHandler inner{};
-  int64_t latestNs = 0;
-
-  static void Entry(void* context) {
-    auto& watched = *static_cast<WatchedInterrupt*>(context);
-    const int64_t late =
-        pc::MonotonicNs() - watched.machine->StartTimeNs() - watched.machine->NowNs();
-    watched.latestNs = std::max(watched.latestNs, late);
-    watched.inner();
-  }
-};
-
 class JackClock : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {

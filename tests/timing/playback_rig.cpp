@@ -23,7 +23,8 @@ PlaybackRig::PlaybackRig(pc::Machine& machine, const RowSong& song)
   header.orderEntry(1) = song::kOrderStop;
   header.setting(song::TrackSetting::Instrument, 0, 0) = song.instrument;
   song::PatternView view = soundtrack.Pattern(machine.memory, 0);
-  for (int row = 0; row < song.rows; ++row) view.SetNote(0, row, uint8_t(song.key + 1));
+  for (int row = 0; row < song.rows; ++row)
+    view.SetNote(0, row, uint8_t(song.key + row * song.keyStep + 1));
   view.SetSpeed(0, 0, song.speed);
   // End Pattern after the last note: the next entry, Stop, ends the song on that row's tick.
   if (song.rows < song::kRows) view.SetCommand(1, song.rows, kEndPattern);

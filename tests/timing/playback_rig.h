@@ -20,8 +20,25 @@ inline constexpr uint16_t kMpuBase = 0x330;
 struct RowSong {
   uint8_t instrument = 0;  // an instrument byte: 0xF0 is the standard drum set
   uint8_t key = 60;        // MIDI key
+  uint8_t keyStep = 0;     // the key of row r is key + r * keyStep
   uint8_t speed = 1;       // ticks per row
   int rows = 64;           // 1..64
+};
+
+// Runs the handler the program installed and keeps the latest lateness of any interrupt
+// against its deadline.
+struct WatchedInterrupt {
+  pc::Machine* machine = nullptr;
+  pc::InterruptHandler inner{};
+  int64_t latestNs = 0;
+
+  static void Entry(void* context) {
+    auto& watched = *static_cast<WatchedInterrupt*>(context);
+    const int64_t late =
+        pc::MonotonicNs() - watched.machine->StartTimeNs() - watched.machine->NowNs();
+    if (late > watched.latestNs) watched.latestNs = late;
+    watched.inner();
+  }
 };
 
 class PlaybackRig {

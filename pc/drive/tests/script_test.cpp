@@ -47,6 +47,11 @@ const GoodLine kGoodLines[] = {
     {"midi-in 90 3C 64", ScriptCommandKind::MidiIn, {}},
     {"midi-in c5 7f  # program change", ScriptCommandKind::MidiIn, {}},
     {"midi-in EF 00 7F", ScriptCommandKind::MidiIn, {}},
+    {"clock-in F8", ScriptCommandKind::ClockIn, {}},
+    {"clock-in fa  # start", ScriptCommandKind::ClockIn, {}},
+    {"clock-in F2 7F 00", ScriptCommandKind::ClockIn, {}},
+    {"clocks 24 120", ScriptCommandKind::Clocks, {}},
+    {"midi-times", ScriptCommandKind::MidiTimes, {}},
 };
 
 class GoodLineTest : public ::testing::TestWithParam<GoodLine> {};
@@ -87,27 +92,45 @@ const char* const kBadLines[] = {
     "tick 2x",           //
     "tick 1000000001",
     "tick 99999999999",
-    "cell 80 0",            // off the screen
-    "cell 0 50",            //
-    "cell 3",               //
-    "png",                  // no file
-    "screen now",           // stray argument
-    "midi#",                // not a command
-    "down",                 // no name
-    "down q r",             // two keys
-    "down Ctrl+1",          // the keyboard types nothing for it
-    "up a",                 // not down
-    "again a",              // not down
-    "midi-in",              // no message
-    "midi-in 90 3C",        // a byte short
-    "midi-in 90 3C 64 00",  // a byte too many
-    "midi-in C0 05 00",     //
-    "midi-in 3C 64",        // no status byte
-    "midi-in F8",           // real-time: not a channel message
-    "midi-in F0 7E F7",     // system exclusive
-    "midi-in 90 80 64",     // a status byte as data
-    "midi-in 90 3C 6",      // one digit
-    "midi-in 90 3C 6G",     // not hex
+    "cell 80 0",                       // off the screen
+    "cell 0 50",                       //
+    "cell 3",                          //
+    "png",                             // no file
+    "screen now",                      // stray argument
+    "midi#",                           // not a command
+    "down",                            // no name
+    "down q r",                        // two keys
+    "down Ctrl+1",                     // the keyboard types nothing for it
+    "up a",                            // not down
+    "again a",                         // not down
+    "midi-in",                         // no message
+    "midi-in 90 3C",                   // a byte short
+    "midi-in 90 3C 64 00",             // a byte too many
+    "midi-in C0 05 00",                //
+    "midi-in 3C 64",                   // no status byte
+    "midi-in F8",                      // real-time: not a channel message
+    "midi-in F0 7E F7",                // system exclusive
+    "midi-in 90 80 64",                // a status byte as data
+    "midi-in 90 3C 6",                 // one digit
+    "midi-in 90 3C 6G",                // not hex
+    "clock-in",                        // no message
+    "clock-in 90 3C 64",               // a channel message
+    "clock-in F2 05",                  // a byte short
+    "clock-in F2 05 80",               // a status byte as data
+    "clock-in FC 00",                  // a byte too many
+    "clock-in FE",                     // active sensing is not followed
+    "clocks",                          // no count
+    "clocks 0 120",                    // no clock
+    "clocks 24",                       // no tempo
+    "clocks 24 0.5",                   // too slow
+    "clocks 24 1200",                  // too fast
+    "clocks 24 12O",                   // not a number
+    "clocks 24 120.",                  //
+    "clocks 24 120 jitter 1",          // no seed
+    "clocks 24 120 jitter x 3",        // no jitter
+    "clocks 24 120 130 140",           // a third tempo
+    "clocks 24 120 jitter 1 3 again",  // stray argument
+    "midi-times now",                  //
 };
 
 class BadLineTest : public ::testing::TestWithParam<const char*> {};
@@ -159,6 +182,32 @@ TEST(ScriptTest, MidiInKeepsItsBytes) {
   ASSERT_EQ(script.commands.size(), 2u);
   EXPECT_EQ(script.commands[0].bytes, (std::vector<uint8_t>{0xE0, 0x1A, 0x40}));
   EXPECT_EQ(script.commands[1].bytes, (std::vector<uint8_t>{0xD3, 0x05}));
+}
+
+// A clock line keeps its message; a run of clocks its count, tempi, jitter and seed (the end
+// tempo is the start's unless named).
+TEST(ScriptTest, ClockLinesKeepTheirArguments) {
+  Script script;
+  ScriptError error;
+  ASSERT_TRUE(
+      ParseScript("clock-in f2 05 02\nclocks 96 173.2\nclocks 192 120 150 jitter 1.5 42\n"
+                  "clocks 10 90 jitter 0 0\n",
+                  script, error))
+      << error.reason;
+  ASSERT_EQ(script.commands.size(), 4u);
+  EXPECT_EQ(script.commands[0].bytes, (std::vector<uint8_t>{0xF2, 0x05, 0x02}));
+  const ScriptCommand& steady = script.commands[1];
+  EXPECT_EQ(steady.count, 96u);
+  EXPECT_DOUBLE_EQ(steady.clocks.bpm, 173.2);
+  EXPECT_DOUBLE_EQ(steady.clocks.bpmEnd, 173.2);
+  EXPECT_DOUBLE_EQ(steady.clocks.jitterMs, 0);
+  const ScriptCommand& ramp = script.commands[2];
+  EXPECT_EQ(ramp.count, 192u);
+  EXPECT_DOUBLE_EQ(ramp.clocks.bpm, 120);
+  EXPECT_DOUBLE_EQ(ramp.clocks.bpmEnd, 150);
+  EXPECT_DOUBLE_EQ(ramp.clocks.jitterMs, 1.5);
+  EXPECT_EQ(ramp.clocks.seed, 42u);
+  EXPECT_DOUBLE_EQ(script.commands[3].clocks.bpmEnd, 90);
 }
 
 TEST(ScriptTest, CommandsKeepOrderArgumentsAndLineNumbers) {

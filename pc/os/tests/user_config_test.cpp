@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace pc {
@@ -97,6 +98,54 @@ TEST_F(UserConfigFiles, WritesWhatTheNextReadFindsAndKeepsOtherSettings) {
   int entries = 0;
   for (const auto& entry : fs::directory_iterator(directory)) entries += entry.exists();
   EXPECT_EQ(entries, 1);
+}
+
+// The clock switches: clock=on|off and sync=in|internal, each unset unless the file says it;
+// a value this version does not know is no setting, kept as the line it was.
+TEST(UserConfig, ReadsTheClockSwitches) {
+  struct Case {
+    const char* text;
+    std::optional<bool> clockOut, followClock;
+    size_t otherLines;
+  };
+  const Case cases[] = {
+      {"clock=on\nsync=in\n", true, true, 0},
+      {"clock=off\nsync=internal\n", false, false, 0},
+      {"out=synth\n", std::nullopt, std::nullopt, 0},
+      {"clock=on\nclock=off\n", false, std::nullopt, 0},  // the last word counts
+      {"clock=yes\nsync=out\n", std::nullopt, std::nullopt, 2},
+      {"sync=In\n", std::nullopt, std::nullopt, 1},
+  };
+
+  for (const Case& c : cases) {
+    PortsConfig config;
+    ASSERT_TRUE(ParsePortsConfig(c.text, config)) << c.text;
+    EXPECT_EQ(config.clockOut, c.clockOut) << c.text;
+    EXPECT_EQ(config.followClock, c.followClock) << c.text;
+    EXPECT_EQ(config.otherLines.size(), c.otherLines) << c.text;
+  }
+}
+
+TEST_F(UserConfigFiles, TheClockSwitchesGoRoundTheFileBesideThePorts) {
+  for (bool on : {true, false}) {
+    PortsConfig config;
+    config.out = "synth";
+    config.clockOut = on;
+    config.followClock = !on;
+    config.otherLines = {"later=kept"};
+    ASSERT_EQ(WritePortsConfig(directory, config), 0);
+    PortsConfig read;
+    ASSERT_EQ(ReadPortsConfig(directory, read), ConfigRead::Read);
+    EXPECT_EQ(read.out, "synth");
+    EXPECT_EQ(read.clockOut, std::optional<bool>(on));
+    EXPECT_EQ(read.followClock, std::optional<bool>(!on));
+    EXPECT_EQ(read.otherLines, config.otherLines);
+  }
+  // Unset, they are not written.
+  PortsConfig plain;
+  plain.out = "synth";
+  EXPECT_EQ(PortsConfigText(plain).find("clock="), std::string::npos);
+  EXPECT_EQ(PortsConfigText(plain).find("sync="), std::string::npos);
 }
 
 TEST_F(UserConfigFiles, WhatCannotBeReadOrWrittenIsSaid) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "pc/midi_realtime.h"
 #include "pc/sound/jack_midi_sink.h"
 #include "tests/support/jack_test_server.h"
 
@@ -117,6 +118,74 @@ TEST_F(JackMidiSourceTest, TheSourcePortIsFoundByItsNameOrAPartOfIt) {
       << problem;
   EXPECT_EQ(lonely->ConnectedTo(), "");
   keyboard->Silence();
+}
+
+// Clock and transport go to the follower's queue, stamped by their own frames (a clock every
+// 480 frames is 10 ms apart in machine time, however the cycles fall), the song position with
+// its bytes; with the queue closed they stop at the source, as before.
+TEST_F(JackMidiSourceTest, ClockAndTransportGoToTheFollowerByTheirFrames) {
+  for (bool open : {true, false}) {
+    SCOPED_TRACE(open);
+    queue.realtime.SetOpen(open);
+    testsupport::JackSender master;
+    ASSERT_TRUE(master.Open("nwmaster"));
+    std::string problem;
+    auto input = JackMidiSource::Open("nwmaster", machineStartNs, queue, problem);
+    ASSERT_TRUE(input) << problem;
+    ASSERT_EQ(problem, "");
+    // A note first, until one comes through: the connection is then in the server's graph
+    // (which under a sanitizer's slowness can take a while).
+    testsupport::JackSender::Message probe;
+    probe.length = 3;
+    probe.bytes = {0x90, 0x3C, 0x40};
+    MidiInEvent note;
+    for (auto giveUp = Clock::now() + std::chrono::seconds(5);
+         !queue.Pop(note) && Clock::now() < giveUp;) {
+      if (master.Sent() == master.Scheduled()) {
+        probe.frame = master.FrameNow() + 480;
+        master.Schedule({probe});
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(note.bytes[0], 0x90) << "nothing came through the connection";
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    while (queue.Pop(note)) {
+    }
+    queue.realtime.Clear();
+    std::vector<testsupport::JackSender::Message> messages;
+    const int64_t origin = master.FrameNow() + 4800;
+    for (int k = 0; k < 6; ++k) {
+      testsupport::JackSender::Message clock;
+      clock.frame = origin + 480 * k;
+      clock.bytes[0] = 0xF8;
+      messages.push_back(clock);
+    }
+    testsupport::JackSender::Message position;
+    position.frame = origin + 480 * 6;
+    position.length = 3;
+    position.bytes = {0xF2, 0x05, 0x01};
+    messages.push_back(position);
+    master.Schedule(messages);
+    const auto giveUp = Clock::now() + std::chrono::seconds(5);
+    while (master.Sent() < master.Scheduled() && Clock::now() < giveUp)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    std::vector<MidiRealtimeEvent> heard;
+    MidiRealtimeEvent event;
+    while (queue.realtime.Pop(event)) heard.push_back(event);
+    EXPECT_FALSE(queue.Pending());  // none of it is a channel message
+    if (!open) {
+      EXPECT_TRUE(heard.empty());
+      continue;
+    }
+    ASSERT_EQ(heard.size(), 7u);
+    for (int k = 1; k < 6; ++k) {
+      EXPECT_EQ(heard[size_t(k)].status, 0xF8);
+      EXPECT_NEAR(double(heard[size_t(k)].timeNs - heard[size_t(k - 1)].timeNs), 10e6, 0.05e6) << k;
+    }
+    EXPECT_EQ(heard[6].status, 0xF2);
+    EXPECT_EQ(heard[6].data, (std::array<uint8_t, 2>{0x05, 0x01}));
+  }
 }
 
 }  // namespace
