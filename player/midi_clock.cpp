@@ -51,6 +51,17 @@ void MidiClock::Stopped() {
   if (on) port_.WriteByte(kStop);
 }
 
+void MidiClock::Switch(bool turnOn, bool playing) {
+  if (turnOn == on) return;
+  if (!turnOn) {
+    Stopped();
+    on = false;
+    return;
+  }
+  on = true;
+  if (playing) Continued();
+}
+
 void MidiClock::Row() {
   if (on) {
     // The row starts on a clock: a receiver counts beats from the first clock after Start or

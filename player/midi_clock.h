@@ -34,6 +34,10 @@ class MidiClock {
   void Continued();
   // Playback stops: Stop, at once (the player's note-offs follow it).
   void Stopped();
+  // The clock switched on or off while the program runs (`on` set with it). While the music
+  // plays, a receiver that starts listening is told where it is (the song position and
+  // Continue, with the next row), and one that stops hearing clocks is told Stop first.
+  void Switch(bool turnOn, bool playing);
   // A row tick, before any of the row's messages: the transport asked for goes first, and the
   // clock starts the row on its first clock.
   void Row();

@@ -22,7 +22,7 @@ struct SwitchRow {
 const std::array<SwitchRow, kSwitchRows> kSwitches = {{
     {"Clock out", "on", "off", [](Editor& editor) { return editor.player.clock.on; },
      // The clock of the next interrupt goes out, or none does.
-     [](Editor& editor, bool on) { editor.player.clock.on = on; },
+     [](Editor& editor, bool on) { editor.player.clock.Switch(on, editor.player.Playing()); },
      [](pc::PortsConfig& config, bool on) { config.clockOut = on; }},
     {"Sync", "follow MIDI in", "internal",
      [](Editor& editor) { return editor.machine.FollowingClock(); },

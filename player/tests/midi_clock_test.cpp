@@ -312,6 +312,28 @@ const TransportCase kTransportCases[] = {
        rig.player.Stop();  // before the first row: nothing had started
      },
      "n n "},
+    {"switched on while playing: where the music is, then Continue, with the next row",
+     {0, 1, kOrderStop},
+     [](ClockRig& rig) {
+       rig.player.clock.on = false;
+       rig.Start(0);
+       rig.Fire(3);
+       rig.player.clock.Switch(true, rig.player.Playing());
+       rig.Fire(1);
+       rig.player.Stop();
+     },
+     "n F20300 FB FC n "},
+    {"switched off while playing: Stop at once, then nothing more",
+     {0, 1, kOrderStop},
+     [](ClockRig& rig) {
+       rig.Start(0);
+       rig.Fire(3);
+       rig.player.clock.Switch(false, rig.player.Playing());
+       rig.Fire(3);
+       rig.player.Stop();
+       rig.player.clock.on = true;  // so that the table's check of no clocks at all is left out
+     },
+     "FA n FC n "},
     {"the clock off: nothing but the player's own messages",
      {0, kOrderGoTo},
      [](ClockRig& rig) {
