@@ -57,6 +57,9 @@ std::span<const TerminalKeyAlternative> TerminalKeyAlternatives();
 // is pressed again, so that the music can run fast without a held Alt key.
 inline constexpr KeyPress kAltLatchKey{NamedKey::F4, 0, 0};
 
+// A keystroke the decoder has found, before it becomes an event (terminal_key_strokes.h).
+struct TerminalStroke;
+
 class TerminalKeyDecoder {
  public:
   // Bytes read from the terminal, in any pieces: the events they complete are appended to `out`.
@@ -78,7 +81,6 @@ class TerminalKeyDecoder {
 
   // One decoded key before it becomes a keystroke, and one CSI sequence's parts (named here for
   // the decoder's own helpers).
-  struct Stroke;
   struct Csi;
 
  private:
@@ -94,7 +96,7 @@ class TerminalKeyDecoder {
   void CodeEvent(const Csi& csi, int code, int mods, int eventType,
                  std::vector<TerminalKeyEvent>& out);
   void Drain(bool final, std::vector<TerminalKeyEvent>& out);
-  void Emit(Stroke stroke, std::vector<TerminalKeyEvent>& out);
+  void Emit(TerminalStroke stroke, std::vector<TerminalKeyEvent>& out);
   void EmitModifierKey(int code, int mods, int eventType, std::vector<TerminalKeyEvent>& out);
   void FocusLost(std::vector<TerminalKeyEvent>& out);
   uint8_t HeldFlagsFor(int mods);
