@@ -192,7 +192,15 @@ def main():
                 wait_for("the splash", lambda: "\u2580" * 20 in tmux.capture(), tmux)
             os.kill(pid, getattr(signal, name))
             ended = "ended %d" % status
-            wait_for("the editor to end on " + name, lambda: ended in tmux.capture(), tmux)
+            # Under a sanitizer the crash is its report and its own end (an abort, or its exit
+            # status), after the terminal was given back all the same.
+            def has_ended():
+                shown = tmux.capture()
+                if ended in shown:
+                    return True
+                return (name == "SIGSEGV" and "Sanitizer" in shown and
+                        ("ended 134" in shown or "ended 1\n" in shown + "\n"))
+            wait_for("the editor to end on " + name, has_ended, tmux)
             if tmux.value("alternate_on") != "0" or tmux.value("cursor_flag") != "1":
                 fail("after %s the terminal is left with alternate screen %s, cursor %s" %
                      (name, tmux.value("alternate_on"), tmux.value("cursor_flag")))
