@@ -137,10 +137,8 @@ bool PortsWindow(Editor& editor) {
   if (!chooser) return false;
   std::vector<pc::MidiPortEntry> ports = chooser->ListPorts();
   if (ports.size() > kMaxItems - kSwitchRows) ports.resize(kMaxItems - kSwitchRows);
-  if (ports.empty()) {
-    editor.messages.Show({"No MIDI ports found"});
-    return true;
-  }
+  // Without a port the switches are still there to be turned.
+  if (ports.empty()) editor.messages.Show({"No MIDI ports found"});
 
   std::string items;
   size_t current = 0;

@@ -499,5 +499,21 @@ TEST_F(PortsWindowTest, TheClockSwitchesTurnOverAtOnceAndAreRemembered) {
   EXPECT_NE(Slurp(PortsFile()).find("sync=internal\n"), std::string::npos);
 }
 
+// A computer without a single port still has the switches: the window lists them alone.
+TEST_F(PortsWindowTest, WithoutPortsTheSwitchesAreListedAlone) {
+  rig->chooser.ports.clear();
+  rig->steps.Then(
+      [](pc::Machine& m) {
+        EXPECT_EQ(Row(m, kFirstItemRow, 9, 20), "   Clock out: off   ");
+        EXPECT_EQ(AttrAt(m, 30, kFirstItemRow), 0x7F);     // the bar on it
+        EXPECT_EQ(CharAt(m, 8, kFirstItemRow + 3), 0xC0);  // three rows, then the frame
+      },
+      kEnter);
+  EXPECT_TRUE(StructureKey(rig->editor, kShiftP));
+  EXPECT_TRUE(rig->steps.Done());
+  EXPECT_TRUE(rig->editor.player.clock.on);
+  EXPECT_EQ(MessageLine(), "Clock out: on                   ");
+}
+
 }  // namespace
 }  // namespace editor::testing
