@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "pc/midi_realtime.h"
+#include "pc/spsc_queue.h"
 
 namespace pc {
 
@@ -41,15 +42,9 @@ class MidiInQueue {
 
   // Producer. False (and the message dropped) when the queue is full. Wake() after a batch.
   bool Push(const MidiInEvent& event) {
-    size_t tail = tail_.load(std::memory_order_relaxed);
-    size_t head = head_.load(std::memory_order_acquire);
-    if (tail - head == kCapacity) {
-      dropped_.fetch_add(1, std::memory_order_relaxed);
-      return false;
-    }
-    slots_[tail % kCapacity] = event;
-    tail_.store(tail + 1, std::memory_order_release);
-    return true;
+    if (slots_.Push(event)) return true;
+    dropped_.fetch_add(1, std::memory_order_relaxed);
+    return false;
   }
   // Producer: tells the front-end's waker, if one is set, that messages wait. Called from a
   // thread that may wait briefly (the window's waker takes the host's event queue lock): never
@@ -60,15 +55,13 @@ class MidiInQueue {
 
   // Consumer.
   bool Pop(MidiInEvent& event) {
-    size_t head = head_.load(std::memory_order_relaxed);
-    if (head == tail_.load(std::memory_order_acquire)) return false;
-    event = slots_[head % kCapacity];
-    head_.store(head + 1, std::memory_order_release);
+    const MidiInEvent* front = slots_.Front();
+    if (!front) return false;
+    event = *front;
+    slots_.Pop();
     return true;
   }
-  bool Pending() const {
-    return head_.load(std::memory_order_acquire) != tail_.load(std::memory_order_acquire);
-  }
+  bool Pending() const { return slots_.Size() != 0; }
 
   // The front-end's way of being woken inside its wait (it must not block: the window posts a
   // host event). Null: nobody is woken, and the message waits for the next look.
@@ -81,9 +74,7 @@ class MidiInQueue {
   MidiRealtimeQueue realtime;
 
  private:
-  std::array<MidiInEvent, kCapacity> slots_{};
-  alignas(64) std::atomic<size_t> head_{0};
-  alignas(64) std::atomic<size_t> tail_{0};
+  SpscQueue<MidiInEvent, kCapacity> slots_;
   std::atomic<WakeFunction> wake_{nullptr};
   std::atomic<uint64_t> dropped_{0};
 };

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "pc/spsc_queue.h"
+
 namespace pc {
 
 struct MidiRealtimeEvent {
@@ -71,28 +73,20 @@ class MidiRealtimeQueue {
   }
 
   bool Push(const MidiRealtimeEvent& event) {
-    size_t tail = tail_.load(std::memory_order_relaxed);
-    size_t head = head_.load(std::memory_order_acquire);
-    if (tail - head == kCapacity) {
-      dropped_.fetch_add(1, std::memory_order_relaxed);
-      return false;
-    }
-    slots_[tail % kCapacity] = event;
-    tail_.store(tail + 1, std::memory_order_release);
-    return true;
+    if (slots_.Push(event)) return true;
+    dropped_.fetch_add(1, std::memory_order_relaxed);
+    return false;
   }
 
   // Consumer.
   bool Pop(MidiRealtimeEvent& event) {
-    size_t head = head_.load(std::memory_order_relaxed);
-    if (head == tail_.load(std::memory_order_acquire)) return false;
-    event = slots_[head % kCapacity];
-    head_.store(head + 1, std::memory_order_release);
+    const MidiRealtimeEvent* front = slots_.Front();
+    if (!front) return false;
+    event = *front;
+    slots_.Pop();
     return true;
   }
-  bool Pending() const {
-    return head_.load(std::memory_order_acquire) != tail_.load(std::memory_order_acquire);
-  }
+  bool Pending() const { return slots_.Size() != 0; }
   // Consumer: drops what waits (messages from before the machine began to follow).
   void Clear() {
     MidiRealtimeEvent event;
@@ -111,9 +105,7 @@ class MidiRealtimeQueue {
   uint64_t Dropped() const { return dropped_.load(std::memory_order_relaxed); }
 
  private:
-  std::array<MidiRealtimeEvent, kCapacity> slots_{};
-  alignas(64) std::atomic<size_t> head_{0};
-  alignas(64) std::atomic<size_t> tail_{0};
+  SpscQueue<MidiRealtimeEvent, kCapacity> slots_;
   std::atomic<bool> open_{false};
   std::atomic<WakeFunction> wake_{nullptr};
   std::atomic<void*> wakeContext_{nullptr};

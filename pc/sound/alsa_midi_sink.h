@@ -14,7 +14,7 @@
 #include "pc/host_notices.h"
 #include "pc/midi.h"
 #include "pc/sound/alsa_port_watch.h"
-#include "pc/sound/synth/spsc_queue.h"
+#include "pc/spsc_queue.h"
 
 class RtMidiOut;
 

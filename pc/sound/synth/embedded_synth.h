@@ -18,7 +18,7 @@
 #include "pc/sound/synth/output_stage.h"
 #include "pc/sound/synth/preset_map.h"
 #include "pc/sound/synth/sound_fonts.h"
-#include "pc/sound/synth/spsc_queue.h"
+#include "pc/spsc_queue.h"
 
 struct _fluid_hashtable_t;  // fluid_settings_t
 struct _fluid_synth_t;

@@ -1,4 +1,4 @@
-#include "pc/sound/synth/spsc_queue.h"
+#include "pc/spsc_queue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
-// A fixed-size single-producer single-consumer queue: the hand-over between the timer thread
-// (which sends MIDI) and the audio callback (which plays it). Neither side locks, allocates or
-// waits. Several producers are fine as long as something else serialises them (the machine's
-// interrupt lock does: every MIDI byte is written with it held).
+// A fixed-size single-producer single-consumer queue: the hand-over between two threads where
+// neither may lock, allocate or wait (the timer thread's MIDI to the audio callback, a MIDI
+// input's messages to the main flow or the timer thread). Several producers are fine as long as
+// something else serialises them (the machine's interrupt lock does: every MIDI byte is written
+// with it held).
 #pragma once
 
 #include <array>
