@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "pc/host/host_session.h"
 #include "playback_rig.h"
 #include "tests/support/jack_test_server.h"
+#include "tests/timing/jack_session.h"
 
 namespace timing {
 namespace {
@@ -45,19 +45,9 @@ class JackClock : public ::testing::TestWithParam<int> {
 
   // The song at speed GetParam() with the clock on, from its start to its Stop entry.
   void Play() {
-    pc::MachineConfig config;
-    config.deterministic = false;
-    config.dos.echoToStdout = false;
-    std::string problems;
-    pc::HostSession session(config, [&](const std::string& line) { problems += line + "\n"; });
-    pc::Machine& machine = session.machine();
-    pc::SoundOptions options;
-    options.midiOut = "jack:nwclock";
-    options.audio = false;
-    session.StartDevices(options);
-    ASSERT_EQ(problems, "");
-
-    machine.EnterMainFlow();
+    RealTimeJackSession jack("jack:nwclock");
+    ASSERT_EQ(jack.problems, "");
+    pc::Machine& machine = jack.machine;
     RowSong song;
     song.speed = uint8_t(GetParam());
     song.rows = kRows;
@@ -76,7 +66,7 @@ class JackClock : public ::testing::TestWithParam<int> {
     machine.vectors.Set(pc::kTimerVector, watched.inner);
     rig.timer.TimerRemove();
     latestInterruptNs_ = watched.latestNs;
-    session.Stop();
+    jack.session.Stop();
   }
 
   testsupport::JackTestServer server_;

@@ -31,13 +31,6 @@ std::set<std::pair<int, int>> Sounding(const testsupport::JackReceiver& receiver
   return sounding;
 }
 
-pc::SoundOptions JackMidiOptions(const std::string& midiOut) {
-  pc::SoundOptions options;
-  options.midiOut = midiOut;
-  options.audio = false;
-  return options;
-}
-
 bool StartEditorWithRowSong(editor::Editor& editor) {
   pc::Machine& machine = editor.machine;
   pc::dos::Resize(machine.dos, machine.dos.PspSegment(), machine.dos.Config().imageParagraphs);

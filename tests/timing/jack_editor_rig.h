@@ -10,6 +10,7 @@
 #include "editor/editor.h"
 #include "pc/host/host_session.h"
 #include "tests/support/jack_test_server.h"
+#include "tests/timing/jack_session.h"
 
 namespace timing {
 
@@ -19,9 +20,6 @@ void PlayTicks(pc::Machine& machine, int ticks);
 // Notes still sounding after everything the receiver got: (channel, key) pairs. A note-off
 // of a note the receiver never heard start counts for nothing.
 std::set<std::pair<int, int>> Sounding(const testsupport::JackReceiver& receiver);
-
-// The session's options for MIDI to `midiOut` and no audio.
-pc::SoundOptions JackMidiOptions(const std::string& midiOut);
 
 // Brings `editor` up as the program's start does (the MPU-401, the text screen, the timer),
 // with the song: a note on every row of track 1, an instrument other than the first, pattern

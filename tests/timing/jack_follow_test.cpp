@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "editor/timer/clock_follow.h"
-#include "pc/host/host_session.h"
 #include "playback_rig.h"
 #include "tests/support/jack_test_server.h"
+#include "tests/timing/jack_session.h"
 
 namespace timing {
 namespace {
@@ -74,20 +74,9 @@ class JackFollow : public ::testing::TestWithParam<Tempo> {
 
   // Plays the song's rows on the followed clock; the note-ons' frames go to `onsets`.
   void Play(std::vector<double>& ideal, std::vector<int64_t>& onsets) {
-    pc::MachineConfig config;
-    config.deterministic = false;
-    config.dos.echoToStdout = false;
-    std::string problems;
-    pc::HostSession session(config, [&](const std::string& line) { problems += line + "\n"; });
-    pc::Machine& machine = session.machine();
-    pc::SoundOptions options;
-    options.midiOut = "jack:nwfollowout";
-    options.midiIn = "jack:nwmaster";
-    options.audio = false;
-    session.StartDevices(options);
-    ASSERT_EQ(problems, "");
-
-    machine.EnterMainFlow();
+    RealTimeJackSession jack("jack:nwfollowout", "jack:nwmaster");
+    ASSERT_EQ(jack.problems, "");
+    pc::Machine& machine = jack.machine;
     RowSong song;
     song.speed = 6;
     song.rows = kRows;
@@ -110,7 +99,7 @@ class JackFollow : public ::testing::TestWithParam<Tempo> {
     machine.vectors.Set(pc::kTimerVector, watched.inner);
     rig.timer.TimerRemove();
     latestInterruptNs_ = watched.latestNs;
-    session.Stop();
+    jack.session.Stop();
     for (const testsupport::JackReceiver::Event& note : receiver_.NoteOns())
       onsets.push_back(note.frame);
   }
@@ -214,19 +203,9 @@ TEST(JackFollowTransport, TheSongPositionLandsOnTheRowAskedFor) {
   std::string fault = "not run";
   for (int attempt = 0; attempt < 3 && !fault.empty(); ++attempt) {
     receiver.Reset();
-    pc::MachineConfig config;
-    config.deterministic = false;
-    config.dos.echoToStdout = false;
-    std::string problems;
-    pc::HostSession session(config, [&](const std::string& line) { problems += line + "\n"; });
-    pc::Machine& machine = session.machine();
-    pc::SoundOptions options;
-    options.midiOut = "jack:nwfollowout";
-    options.midiIn = "jack:nwmaster";
-    options.audio = false;
-    session.StartDevices(options);
-    ASSERT_EQ(problems, "");
-    machine.EnterMainFlow();
+    RealTimeJackSession jack("jack:nwfollowout", "jack:nwmaster");
+    ASSERT_EQ(jack.problems, "");
+    pc::Machine& machine = jack.machine;
     RowSong song;
     song.speed = 6;
     song.rows = 40;
@@ -275,7 +254,7 @@ TEST(JackFollowTransport, TheSongPositionLandsOnTheRowAskedFor) {
     if (rig.player.Playing()) rig.player.Stop();
     machine.vectors.Set(pc::kTimerVector, watched.inner);
     rig.timer.TimerRemove();
-    session.Stop();
+    jack.session.Stop();
 
     const std::vector<testsupport::JackReceiver::Event> notes = receiver.NoteOns();
     fault = "";

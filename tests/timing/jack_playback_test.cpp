@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "pc/host/host_session.h"
 #include "playback_rig.h"
 #include "tests/support/jack_test_server.h"
+#include "tests/timing/jack_session.h"
 
 namespace timing {
 namespace {
@@ -69,19 +69,9 @@ class JackPlayback : public ::testing::TestWithParam<Run> {
 
   // The song from start to its Stop entry on a real-time machine, then the machine's end.
   void Play() {
-    pc::MachineConfig config;
-    config.deterministic = false;
-    config.dos.echoToStdout = false;
-    std::string problems;
-    pc::HostSession session(config, [&](const std::string& line) { problems += line + "\n"; });
-    pc::Machine& machine = session.machine();
-    pc::SoundOptions options;
-    options.midiOut = "jack:nwtiming";
-    options.audio = false;
-    session.StartDevices(options);
-    ASSERT_EQ(problems, "");
-
-    machine.EnterMainFlow();
+    RealTimeJackSession jack("jack:nwtiming");
+    ASSERT_EQ(jack.problems, "");
+    pc::Machine& machine = jack.machine;
     RowSong song;
     song.key = kKey;
     song.speed = 1;
@@ -101,7 +91,7 @@ class JackPlayback : public ::testing::TestWithParam<Run> {
     }
     EXPECT_FALSE(playing);
     rig.timer.TimerRemove();
-    session.Stop();  // silences the devices, which lets the queued messages out
+    jack.session.Stop();  // silences the devices, which lets the queued messages out
   }
 
   testsupport::JackTestServer server_;

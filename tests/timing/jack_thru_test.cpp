@@ -47,17 +47,10 @@ TEST(JackThru, AKeyboardsMessagesReachTheSynthesizerWholeBesideABusySong) {
   testsupport::JackSender keys;
   ASSERT_TRUE(keys.Open("keys"));
 
-  pc::MachineConfig config;
-  config.deterministic = false;
-  config.dos.echoToStdout = false;
-  pc::HostSession session(std::move(config), nullptr);
-  pc::SoundOptions options = JackMidiOptions("jack:synth:in");
-  options.midiIn = "jack:keys:out";
-  session.StartDevices(options);
-  pc::Machine& machine = session.machine();
+  RealTimeJackSession jack("jack:synth:in", "jack:keys:out");
+  pc::Machine& machine = jack.machine;
   ui::test::ScriptedFrontend frontend;
   machine.SetFrontend(&frontend);
-  machine.EnterMainFlow();
   ASSERT_TRUE(testsupport::Within(10, [&] { return keys.ConnectedTo("notewright-01:midi_in"); }))
       << "the editor did not find the keyboard";
   // Of each kind, the messages the keyboard sent that the thru passes on.
@@ -129,7 +122,7 @@ TEST(JackThru, AKeyboardsMessagesReachTheSynthesizerWholeBesideABusySong) {
         << "of kind " << kind << " some were lost";
   EXPECT_TRUE(Sounding(synth).empty()) << "a note was left sounding";
   machine.SetFrontend(nullptr);
-  session.Stop();
+  jack.session.Stop();
 }
 
 }  // namespace
